@@ -1,0 +1,45 @@
+/* Host services of the 518QX camera library that applications use directly: windows that receive
+ * the library's notifications, and the per-user settings store. Exported by libtavro_platform.so. */
+#ifndef TAVRO_PLATFORM_H
+#define TAVRO_PLATFORM_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* A window: an opaque handle. Message-only windows receive posted messages; top-level and child
+ * windows also have a client area that the library draws the preview into. */
+typedef struct TvWindow *HWND;
+
+typedef struct TvMessage {
+  HWND hwnd;
+  uint32_t message;
+  uintptr_t wParam;
+  intptr_t lParam;
+} TvMessage;
+
+/* A window that only receives posted messages. */
+HWND TvCreateMessageWindow(void);
+/* A top-level window (parent NULL) or a child window; width and height are its client size. */
+HWND TvCreateWindow(HWND parent, int x, int y, int width, int height, const char *title);
+/* 1, or 0 for an unknown window. */
+int TvDestroyWindow(HWND window);
+/* 1 taken, 0 timed out; window NULL: the calling thread's queue; timeoutMs < 0 waits without limit. */
+int TvGetMessage(TvMessage *msg, HWND window, int timeoutMs);
+/* 1 taken, 0 none; never waits. */
+int TvPeekMessage(TvMessage *msg, HWND window);
+
+/* Settings below HKEY_CURRENT_USER; key is backslash-separated and created as needed. 1 or 0. */
+int TvRegSetDword(const char *key, const char *name, uint32_t value);
+/* 1 found, 0 missing (or not a 32-bit value). */
+int TvRegGetDword(const char *key, const char *name, uint32_t *value);
+/* Deletes the key and everything below it; 1 or 0. */
+int TvRegDeleteKey(const char *key);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TAVRO_PLATFORM_H */

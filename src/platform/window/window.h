@@ -1,0 +1,86 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "tavro/platform.h"
+
+// Platform windows: message-only, top-level and child windows with client size, visibility and
+// an in-memory surface (the headless backend), per-window and per-thread message queues. Every
+// HWND is a checked handle: an operation on a destroyed or unknown window fails harmlessly.
+namespace tv {
+
+struct Rect {
+  int32_t left, top, right, bottom;
+  int32_t Width() const { return right - left; }
+  int32_t Height() const { return bottom - top; }
+};
+
+// Window styles the library uses (same bit values as the system it came from).
+constexpr uint32_t kWsChild = 0x40000000;
+constexpr uint32_t kWsVisible = 0x10000000;
+constexpr uint32_t kWsClipSiblings = 0x04000000;
+constexpr uint32_t kWsClipChildren = 0x02000000;
+constexpr uint32_t kWsCaption = 0x00C00000;
+constexpr uint32_t kWsSysMenu = 0x00080000;
+constexpr uint32_t kWsThickFrame = 0x00040000;
+constexpr uint32_t kWsMinimizeBox = 0x00020000;
+constexpr uint32_t kWsMaximizeBox = 0x00010000;
+
+constexpr int kSmCxScreen = 0;
+constexpr int kSmCyScreen = 1;
+
+bool RegisterWindowClass(const std::string& className);
+bool UnregisterWindowClass(const std::string& className);
+bool IsWindowClassRegistered(const std::string& className);
+
+struct WindowParams {
+  std::string className;  // must be registered; empty for the platform's own plain class
+  std::string title;
+  uint32_t style = 0;
+  int x = 0, y = 0;           // outer position (child: in the parent's client coordinates)
+  int width = 0, height = 0;  // outer size
+  HWND parent = nullptr;
+  int childId = 0;
+};
+// null when the class is unknown, the parent is not a window or the size is negative.
+HWND CreateWindow(const WindowParams& params);
+HWND CreateMessageOnlyWindow();
+bool DestroyWindow(HWND window);  // also destroys its children
+bool IsWindow(HWND window);
+
+std::string GetWindowTitle(HWND window);
+uint32_t GetWindowStyle(HWND window);
+int GetWindowChildId(HWND window);
+HWND GetParentWindow(HWND window);
+bool GetWindowRect(HWND window, Rect* rect);  // outer rectangle (child: parent client coords)
+bool GetClientRect(HWND window, Rect* rect);  // (0, 0, client width, client height)
+bool MoveWindow(HWND window, int x, int y, int width, int height);  // outer rectangle
+bool ShowWindow(HWND window, bool show);
+bool IsWindowVisible(HWND window);  // the window and all its ancestors are shown
+bool SetFocus(HWND window);
+bool UpdateWindow(HWND window);
+
+// The frame that a style adds around a client area (caption, borders); false for a bad style.
+bool AdjustWindowRect(Rect* rect, uint32_t style);
+int GetSystemMetrics(int index);  // screen size: TAVRO_SCREEN=WxH, default 1920 x 1080
+
+// Posting never blocks. A null window posts to the calling thread's queue; false for a window
+// that does not exist.
+bool PostMessage(HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+// Waits for a message of that window (null: the calling thread's queue); false after timeoutMs
+// (negative: no limit) or when the window is destroyed.
+bool GetMessage(TvMessage* msg, HWND window, int timeoutMs);
+bool PeekMessage(TvMessage* msg, HWND window);
+
+// The client area's surface: a top-down 24-bit BGR picture of client size, rows padded to 4 bytes,
+// that drawing through the window's device context (gdi/) writes into. Copies it out for tests
+// and for a display backend; false for a window without a surface.
+struct SurfaceCopy {
+  int width = 0, height = 0, stride = 0;
+  std::basic_string<uint8_t> pixels;
+};
+bool ReadWindowSurface(HWND window, SurfaceCopy* copy);
+// Number of frames drawn into the window's surface since it was created.
+uint64_t WindowDrawCount(HWND window);
+
+}  // namespace tv

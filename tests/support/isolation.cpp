@@ -1,0 +1,24 @@
+#include "isolation.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace tavro::test {
+
+const std::string& ProcessTempDir() {
+  static const std::string dir = [] {
+    std::string templ = "/tmp/tavro-test-XXXXXX";
+    if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+    return templ;
+  }();
+  return dir;
+}
+
+void IsolateProcess() {
+  const std::string& dir = ProcessTempDir();
+  setenv("TAVRO_REGISTRY", (dir + "/registry.sqlite").c_str(), 1);
+  setenv("TAVRO_SHM_NAME", ("tavro-test-" + std::to_string(getpid())).c_str(), 1);
+}
+
+}  // namespace tavro::test
