@@ -1,0 +1,135 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Control interface of the simulated 518QX camera, for tests and tools.
+//
+// The process has one simulator. It is created on first use (a device open or any call below)
+// from TAVRO_SIM_DEVICES, TAVRO_SIM_RATE, TAVRO_SIM_SCENE and TAVRO_SIM_TRIGGER_MS, and can be
+// reconfigured at any time with Configure. Configuring replaces every simulated camera by a fresh
+// one (registers, ports, serial ROM and faults back at power-on); handles opened on the old
+// cameras fail their requests from then on, as after an unplug. Configuring through this interface
+// installs the simulated cameras in the device name space whatever TAVRO_DRIVER says.
+//
+// Calls that take a slot or an address throw std::out_of_range when there is no camera on that
+// slot or the address is outside the register file, port space or serial ROM; Configure throws
+// std::invalid_argument for a configuration it cannot honour (bad slot, readout window outside
+// the sensor, unreadable picture). All calls are thread-safe.
+namespace tv::camsim {
+
+constexpr int kSensorWidth = 1600;
+constexpr int kSensorHeight = 1200;
+constexpr int kMaxSlots = 32;
+constexpr int kRegisterCount = 1024;
+constexpr int kPortCount = 256;
+constexpr int kSromSize = 8192;
+constexpr int kFullScale = 1023;  // samples carry 10 significant bits
+
+// Frame pacing: the sensor's own line timing, or frames as fast as they can be rendered.
+enum class Rate { Sensor, Max };
+
+// What the sensor looks at. Levels are 10-bit values (0..1023) seen with a fresh camera's
+// settings (exposure value 2, global gain 512); exposure and gain scale them, clipped at 1023.
+// 8-bit samples carry bits 2..9 of the 10-bit value.
+struct Scene {
+  enum class Kind { MovingBars, StillBars, Uniform, Picture };
+  Kind kind = Kind::MovingBars;
+  uint16_t red = 0, green = 0, blue = 0;  // Uniform
+  std::string path;                       // Picture: a PNG or binary PPM file
+
+  static Scene MovingBars() { return {}; }
+  static Scene StillBars() { return {Kind::StillBars}; }
+  static Scene Uniform(uint16_t level) { return {Kind::Uniform, level, level, level}; }
+  static Scene Uniform(uint16_t red, uint16_t green, uint16_t blue) {
+    return {Kind::Uniform, red, green, blue};
+  }
+  static Scene Picture(std::string path) { return {Kind::Picture, 0, 0, 0, std::move(path)}; }
+};
+
+// The part of the sensor that is read out. The wire protocol carries only the sample count of a
+// frame, so the camera reads lines of `width` samples starting at column x, line y, until the
+// programmed count is filled. x and y must be even so the first sample keeps the Bayer phase.
+struct ReadoutWindow {
+  int x = 0;
+  int y = 0;
+  int width = kSensorWidth;
+};
+
+struct Config {
+  std::vector<int> slots{0};  // device slots 0..31 with a camera attached
+  Rate rate = Rate::Sensor;
+  Scene scene;
+  int triggerPeriodMs = 0;  // period of the simulated external trigger; 0: none
+  ReadoutWindow readout;
+};
+
+// Faults a camera can be told to show. Each is armed for a number of occurrences.
+enum class Fault {
+  RefuseOpen,     // opening the device object fails
+  FailFrameRead,  // a read of the frame pipe fails, moving nothing
+  ShortFrameRead, // a read of the frame pipe succeeds but moves only half the frame
+  FailPortRead,   // a port read command is taken, but both reads of its reply fail
+  RefuseCommand,  // a command packet written on pipe 0 is refused (the request fails)
+};
+constexpr int kAlways = -1;
+
+using Packet = std::array<uint8_t, 64>;
+
+class Camera;  // the simulated device; internal
+
+// Control of one simulated camera. Stays bound to the camera it was made for, even after a
+// reconfiguration has detached that camera.
+class CameraControl {
+ public:
+  explicit CameraControl(std::shared_ptr<Camera> camera);
+
+  int Slot() const;
+
+  // External trigger: in trigger mode the next frame read (or the one waiting) gets a frame.
+  void FireTrigger();
+
+  void InjectFault(Fault fault, int times = 1);  // times: a count, or kAlways
+  void ClearFaults();
+
+  // Unplugged: opens fail and every open handle fails its requests, also after a replug. A replug
+  // brings the camera back at power-on state; the serial ROM keeps its contents.
+  void Unplug();
+  void Replug();
+  bool Plugged() const;
+
+  // The sensor register file: the data bits the camera decoded from the serial words it received.
+  uint32_t Register(int address) const;
+  uint8_t Port(int port) const;
+  uint8_t SromByte(int address) const;
+  void SetSromByte(int address, uint8_t value);
+
+  uint32_t FrameSamples() const;  // the sample count of the last frame-size command
+  bool SixteenBitSamples() const;  // port 14 selects 16-bit samples
+  bool TriggerMode() const;        // port 11
+  uint32_t TriggerWaitMs() const;  // driver parameter 1
+
+  // Every command packet received on pipe 0 (including refused ones), oldest first. The log
+  // keeps the newest 65536 packets.
+  std::vector<Packet> Commands() const;
+  void ClearCommands();
+
+  uint64_t FramesDelivered() const;  // complete frames read from pipe 2
+  int OpenHandles() const;           // handles of this camera currently open
+
+ private:
+  std::shared_ptr<Camera> camera_;
+};
+
+// The configuration the environment describes (what the simulator starts with).
+Config ConfigFromEnvironment();
+
+void Configure(const Config& config);
+Config CurrentConfig();
+
+// The camera on a slot (std::out_of_range when the slot has none).
+CameraControl CameraAt(int slot);
+
+}  // namespace tv::camsim
