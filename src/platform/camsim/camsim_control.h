@@ -41,10 +41,10 @@ struct Scene {
   std::string path;                       // Picture: a PNG or binary PPM file
 
   static Scene MovingBars() { return {}; }
-  static Scene StillBars() { return {Kind::StillBars}; }
-  static Scene Uniform(uint16_t level) { return {Kind::Uniform, level, level, level}; }
+  static Scene StillBars() { return {Kind::StillBars, 0, 0, 0, {}}; }
+  static Scene Uniform(uint16_t level) { return Uniform(level, level, level); }
   static Scene Uniform(uint16_t red, uint16_t green, uint16_t blue) {
-    return {Kind::Uniform, red, green, blue};
+    return {Kind::Uniform, red, green, blue, {}};
   }
   static Scene Picture(std::string path) { return {Kind::Picture, 0, 0, 0, std::move(path)}; }
 };
