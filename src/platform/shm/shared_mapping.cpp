@@ -1,0 +1,77 @@
+#include "platform/shm/shared_mapping.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tv {
+namespace {
+
+bool IsPlainNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+}  // namespace
+
+// A POSIX shared memory name is one path component after its leading '/'. Every character
+// outside [A-Za-z0-9_-] becomes %XX, so distinct names stay distinct and none can climb out of
+// the shared memory directory.
+std::string SharedMapping::HostName(const char* name) {
+  const char* chosen = std::getenv("TAVRO_SHM_NAME");
+  if (chosen == nullptr || chosen[0] == '\0') chosen = name;
+  if (chosen == nullptr || chosen[0] == '\0') return {};
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string host = "/";
+  for (const char* p = chosen; *p != '\0'; ++p) {
+    if (IsPlainNameChar(*p)) {
+      host += *p;
+    } else {
+      const auto byte = static_cast<unsigned char>(*p);
+      host += '%';
+      host += kHex[byte >> 4];
+      host += kHex[byte & 0x0F];
+    }
+  }
+  if (host.size() - 1 > NAME_MAX) return {};
+  return host;
+}
+
+std::unique_ptr<SharedMapping> SharedMapping::Map(const char* name, std::size_t createSize) {
+  const std::string host = HostName(name);
+  if (host.empty()) return nullptr;
+  const int flags = O_RDWR | (createSize > 0 ? O_CREAT : 0);
+  const int fd = shm_open(host.c_str(), flags, S_IRUSR | S_IWUSR);
+  if (fd < 0) return nullptr;
+
+  struct stat info {};
+  bool ok = fstat(fd, &info) == 0;
+  // A new object has size 0. Another process creating the same name at the same moment may also
+  // see 0 and extend it to the same size, which changes nothing; an object that already has its
+  // size keeps it and its contents.
+  if (ok && info.st_size == 0 && createSize > 0) {
+    ok = ftruncate(fd, static_cast<off_t>(createSize)) == 0 && fstat(fd, &info) == 0;
+  }
+  void* view = MAP_FAILED;
+  if (ok && info.st_size > 0) {
+    view = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  }
+  close(fd);
+  if (view == MAP_FAILED) return nullptr;
+  return std::unique_ptr<SharedMapping>(new SharedMapping(view, static_cast<std::size_t>(info.st_size)));
+}
+
+std::unique_ptr<SharedMapping> SharedMapping::Open(const char* name) { return Map(name, 0); }
+
+std::unique_ptr<SharedMapping> SharedMapping::OpenOrCreate(const char* name, std::size_t size) {
+  if (size == 0) return nullptr;
+  return Map(name, size);
+}
+
+SharedMapping::~SharedMapping() { munmap(view_, size_); }
+
+}  // namespace tv
