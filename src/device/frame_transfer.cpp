@@ -1,0 +1,232 @@
+#include <cstring>
+
+#include "device/klv_sdk_lib.h"
+#include "platform/memory/global_memory.h"
+
+namespace {
+
+// Acquisition defaults restored on every device selection, before the model sets its geometry.
+constexpr int32_t kDefaultRawWidth = 1339;
+constexpr int32_t kDefaultCropX = 50;
+constexpr int32_t kDefaultCopyWidth = 1280;
+constexpr int32_t kDefaultRawLines = 1040;
+constexpr int32_t kDefaultCropY = 10;
+constexpr int32_t kDefaultCopyHeight = 1028;
+
+// The camera transfers whole blocks of 1024 samples.
+constexpr int32_t kTransferBlock = 1024;
+
+int32_t Wrap(int32_t index, int32_t size) {
+  if (index < 0) return index + size;
+  if (index >= size) return index - size;
+  return index;
+}
+
+// The buffer the thread fills after `written`: never the one the consumer holds.
+int32_t NextWriteIndex(int32_t written, int32_t held, int32_t size) {
+  int32_t next = Wrap(written + 1, size);
+  if (next == held) next = Wrap(next + 1, size);
+  return next;
+}
+
+}  // namespace
+
+void CKLVSdkLib::ResetDefaults() {
+  m_bSixteenBit = 0;
+  StoreGeometry(kDefaultRawWidth, kDefaultCropX, kDefaultCopyWidth, kDefaultRawLines,
+                kDefaultCropY, kDefaultCopyHeight);
+  m_nVariant = 0;
+  m_nTriggerWaitMs = klv::kDefaultTriggerWaitMs;
+  CloseShotHandle();
+}
+
+void CKLVSdkLib::StoreGeometry(int rawWidth, int cropX, int width, int rawLines, int cropY,
+                               int height) {
+  m_nRawWidth = rawWidth;
+  m_nCropX = cropX;
+  m_nCopyWidth = width;
+  m_nRawLines = rawLines;
+  m_nCropY = cropY;
+  m_nCopyHeight = height;
+}
+
+int CKLVSdkLib::AllocateFrameBuffers(int rawWidth, int cropX, int width, int rawLines, int cropY,
+                                     int height, int count) {
+  // The window must lie inside the transmitted frame: a negative crop offset or one that pushes
+  // the window past the line's end would make the copy-out read outside the frame.
+  if (rawWidth <= 0 || width <= 0 || rawWidth < width || cropX < 0 ||
+      rawWidth - width < cropX) {
+    return klv::kBadLineGeometry;
+  }
+  if (rawLines <= 0 || height <= 0 || cropY < 0 || rawLines - height < cropY) {
+    return klv::kBadFrameHeight;
+  }
+  if (count < 2) return klv::kTooFewBuffers;
+  // The transfer thread writes into the ring until it is stopped.
+  if (TransferRunning()) return klv::kAlreadyRunning;
+
+  FreeFrameBuffers();
+  StoreGeometry(rawWidth, cropX, width, rawLines, cropY, height);
+  m_nRingSize = count;
+
+  const long long used = static_cast<long long>(rawWidth) * (cropY + height);
+  const long long blocks = (used + kTransferBlock - 1) / kTransferBlock;
+  // Twice the sample count, whatever the sample width, must stay a 32-bit size.
+  if (blocks * kTransferBlock * 2 > INT32_MAX) return klv::kNoFrameMemory;
+  m_nTransferPixels = static_cast<int32_t>(blocks * kTransferBlock);
+  m_nBufferBytes = 2 * m_nTransferPixels;
+
+  m_pStaging = static_cast<uint8_t*>(tv::GlobalAllocZeroed(m_nBufferBytes));
+  if (m_pStaging == nullptr) return klv::kNoFrameMemory;
+  m_pRing = new FrameBuffer[count];
+  for (int i = 0; i < count; ++i) {
+    m_pRing[i].pData = static_cast<uint8_t*>(tv::GlobalAllocZeroed(m_nBufferBytes));
+    if (m_pRing[i].pData == nullptr) {
+      // A partial ring would leave the thread a null buffer to fill.
+      FreeFrameBuffers();
+      return klv::kNoFrameMemory;
+    }
+  }
+  SetFrameSize();
+  return klv::kOk;
+}
+
+void CKLVSdkLib::FreeFrameBuffers() {
+  if (TransferRunning()) return;  // the thread still writes into the ring
+  tv::GlobalFree(m_pStaging);
+  m_pStaging = nullptr;
+  if (m_pRing != nullptr) {
+    for (int i = 0; i < m_nRingSize; ++i) tv::GlobalFree(m_pRing[i].pData);
+    delete[] m_pRing;
+    m_pRing = nullptr;
+  }
+}
+
+int CKLVSdkLib::StartTransfer() {
+  if (TransferRunning()) return klv::kAlreadyRunning;
+  if (m_pRing == nullptr) return klv::kNoFrameMemory;
+  // A run that ended by itself may still have its thread to collect.
+  ReleaseTransferThread();
+
+  m_xfer.nBytes = m_bSixteenBit != 0 ? 2 * m_nTransferPixels : m_nTransferPixels;
+  SendPrepare();
+  m_doneEvent.Reset();
+  m_frameEvent.Reset();
+  m_xfer.bStopped = 0;
+  m_xfer.bFailed = 0;
+  m_xfer.nEndCode = 0;
+  m_xfer.nRingSize = m_nRingSize;
+  m_xfer.pRing = m_pRing;
+  m_xfer.nWrite = 0;
+  m_xfer.nRead = 0;
+  m_xfer.pszPath = m_szPath;
+
+  m_hThread = std::make_unique<tv::Thread>();
+  if (!m_hThread->Start([this] { RunTransfer(); }, tv::ThreadPriority::Highest)) {
+    m_hThread.reset();
+    m_xfer.bStopped = 1;
+    return klv::kThreadNotStarted;
+  }
+  return klv::kOk;
+}
+
+int CKLVSdkLib::ReadFrame(tv::DeviceHandle h, uint8_t* buffer, uint32_t bytes,
+                          uint32_t* returned) const {
+  return m_bLargeTransfer.load() == 1
+             ? PipeTransferLarge(h, klv::kPipeData, bytes, buffer, returned, true)
+             : PipeTransfer(h, klv::kPipeData, bytes, buffer, returned, true);
+}
+
+void CKLVSdkLib::RunTransfer() {
+  TransferState& x = m_xfer;
+  const uint32_t bytes = static_cast<uint32_t>(x.nBytes);
+  int endCode = klv::kOk;
+  tv::DeviceHandle h = nullptr;
+  if (!OpenDevice(&h, x.pszPath)) {
+    endCode = klv::kNoDevice;
+  } else {
+    bool shortReadSeen = false;
+    while (x.bStopped.load() == 0) {
+      uint8_t* buffer = x.pRing[x.nWrite.load()].pData;
+      CommandPacket request(CMD_FRAME_REQUEST, {});
+      uint32_t moved = 0;
+      PipeTransfer(h, klv::kPipeCommand, CommandPacket::kSize, request.Data(), &moved, false);
+      if (ReadFrame(h, buffer, bytes, &moved) != 0) {
+        endCode = klv::kFrameReadFailed;
+      } else if (moved != bytes) {
+        // One wrong-sized frame per run is dropped and the same buffer asked for again.
+        if (!shortReadSeen) {
+          shortReadSeen = true;
+          continue;
+        }
+        endCode = klv::kFrameReadFailed;
+      }
+      x.nWrite = NextWriteIndex(x.nWrite.load(), x.nRead.load(), x.nRingSize);
+      x.hFrameEvent->Set();
+      if (endCode != klv::kOk) break;
+    }
+    CloseDevice(&h);
+  }
+  // bStopped last: whoever sees it set also sees the end code and the failure flag.
+  x.nEndCode = endCode;
+  x.bFailed = endCode == klv::kFrameReadFailed ? 1 : 0;
+  x.bStopped = 1;
+  x.hDoneEvent->Set();
+}
+
+int CKLVSdkLib::WaitFrame() {
+  if (m_xfer.bFailed.load() == 1) return klv::kWaitFailed;
+  if (m_xfer.bStopped.load() == 1) return klv::kWaitIdle;
+  const int32_t size = m_xfer.nRingSize;
+  const int32_t read = m_xfer.nRead.load();
+  int32_t w = m_xfer.nWrite.load();
+  if (w < read) w += size;
+  if (w - read < 1) {
+    return m_xfer.hFrameEvent->Wait(klv::kFrameWaitMs) ? klv::kWaitAgain : klv::kWaitFailed;
+  }
+  // The newest complete frame; older ones are dropped.
+  m_xfer.nRead = Wrap(w - 1, size);
+  return klv::kWaitFrameReady;
+}
+
+void CKLVSdkLib::ReleaseTransferThread() {
+  if (m_hThread) {
+    m_hThread->Join();
+    m_hThread.reset();
+  }
+}
+
+int CKLVSdkLib::StopTransfer() {
+  if (m_xfer.bStopped.load() == 1 && m_xfer.bFailed.load() == 0) {
+    ReleaseTransferThread();
+    return klv::kOk;
+  }
+  if (m_xfer.bStopped.load() == 0) {
+    m_xfer.bStopped = 1;
+    // The thread finishes the frame read in progress first.
+    m_xfer.hDoneEvent->Wait(tv::kInfinite);
+  }
+  ReleaseTransferThread();
+  const int endCode = m_xfer.nEndCode.load();
+  m_xfer.bStopped = 1;
+  m_xfer.bFailed = 0;
+  return endCode;
+}
+
+int CKLVSdkLib::ShootFrame() {
+  const uint32_t bytes =
+      static_cast<uint32_t>(m_bSixteenBit == 1 ? 2 * m_nTransferPixels : m_nTransferPixels);
+  if (m_hShot == nullptr && !OpenDevice(&m_hShot, m_szPath)) {
+    m_hShot = nullptr;
+    return klv::kNoDevice;
+  }
+  SendPrepare();
+  CommandPacket request(CMD_FRAME_REQUEST, {});
+  WriteCommand(m_hShot, request);
+  uint32_t moved = 0;
+  if (ReadFrame(m_hShot, m_pStaging, bytes, &moved) == 0 && moved == bytes) return klv::kOk;
+  CloseShotHandle();
+  return klv::kFrameReadFailed;
+}
+
+void CKLVSdkLib::CloseShotHandle() { CloseDevice(&m_hShot); }

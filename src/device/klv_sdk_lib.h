@@ -1,0 +1,196 @@
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "device/command_packet.h"
+#include "platform/device/device_object.h"
+#include "platform/sync/event.h"
+#include "platform/thread/thread.h"
+
+// Request codes of the camera's kernel driver.
+constexpr uint32_t IOCTL_PIPE_OUT_DIRECT = tv::kIoctlPipeOutDirect;
+constexpr uint32_t IOCTL_PIPE_IN_DIRECT = tv::kIoctlPipeInDirect;
+constexpr uint32_t IOCTL_PIPE_LARGE_OUT_DIRECT = tv::kIoctlPipeLargeOutDirect;
+constexpr uint32_t IOCTL_PIPE_LARGE_IN_DIRECT = tv::kIoctlPipeLargeInDirect;
+constexpr uint32_t IOCTL_SET_PARAMETER = tv::kIoctlSetParameter;
+
+// Result codes of the driver layer (the camera layer turns them into its own error codes).
+namespace klv {
+constexpr int kOk = 0;
+constexpr int kTooFewBuffers = 1;       // AllocateFrameBuffers: fewer than 2 ring buffers
+constexpr int kBadLineGeometry = 3;     // AllocateFrameBuffers: line width
+constexpr int kBadFrameHeight = 4;      // AllocateFrameBuffers: lines per frame
+constexpr int kNoFrameMemory = 7;       // frame memory missing or too small for the geometry
+constexpr int kNoDevice = 10;           // null handle, or the device cannot be opened
+constexpr int kTransferFailed = 12;     // PipeRead / PipeWrite: failed, or another byte count
+constexpr int kNoDestination = 14;      // copy-out: null destination, or one too small
+constexpr int kFrameReadFailed = 19;    // a frame read failed or moved another byte count
+constexpr int kThreadNotStarted = 20;   // the transfer thread could not be created
+constexpr int kAlreadyRunning = 21;     // a continuous transfer is running
+constexpr int kBadDeviceIndex = 22;     // device slot outside 0..31
+
+// Results of WaitFrame.
+constexpr int kWaitIdle = 0;        // no transfer runs
+constexpr int kWaitFailed = 1;      // the run failed, or no frame within kFrameWaitMs
+constexpr int kWaitAgain = 2;       // a frame event arrived: ask again
+constexpr int kWaitFrameReady = 3;  // the newest frame is held for TakeFrame
+
+constexpr int kMaxDevices = 32;
+constexpr int kFrameWaitMs = 6000;
+constexpr int kDefaultTriggerWaitMs = 3000;
+
+// Pipes of the device object.
+constexpr uint32_t kPipeCommand = 0;
+constexpr uint32_t kPipeReply = 1;
+constexpr uint32_t kPipeData = 2;
+}  // namespace klv
+
+// One ring buffer: fixed, zeroed memory that stays valid for its whole life.
+struct FrameBuffer {
+  uint8_t* pData = nullptr;
+};
+
+// Shared by the transfer thread and the consumer. Fields one thread writes while the other reads
+// are atomic; the rest is set before the thread starts.
+struct TransferState {
+  int32_t nBytes = 0;
+  tv::Event* hFrameEvent = nullptr;  // auto reset: one signal per completed frame
+  tv::Event* hDoneEvent = nullptr;   // manual reset: the thread has ended
+  std::atomic<int32_t> nEndCode{0};
+  std::atomic<int32_t> bStopped{1};
+  std::atomic<int32_t> bFailed{0};
+  int32_t nRingSize = 0;
+  FrameBuffer* pRing = nullptr;
+  std::atomic<int32_t> nWrite{0};
+  std::atomic<int32_t> nRead{0};
+  const char* pszPath = nullptr;
+};
+
+// The generic driver: device slots and driver requests, the frame transfer engine with its ring
+// of buffers, and the copy of a frame's wanted window out of it. A model driver derives from it
+// and decides geometry, registers and ports.
+class CKLVSdkLib {
+ public:
+  CKLVSdkLib();
+  virtual ~CKLVSdkLib();
+  CKLVSdkLib(const CKLVSdkLib&) = delete;
+  CKLVSdkLib& operator=(const CKLVSdkLib&) = delete;
+
+  // --- Device slots ---
+  void EnumerateDevices();
+  bool IsDevicePresent(int index) const;
+  int GetDeviceIndex() const { return m_nDevice; }
+  int GetMaxDevices() const { return klv::kMaxDevices; }
+  int SetDeviceIndex(int index);
+
+  // --- Raw requests ---
+  static int OpenDevice(tv::DeviceHandle* out, const char* path);
+  static int CloseDevice(tv::DeviceHandle* handle);
+  static int PipeTransfer(tv::DeviceHandle h, uint32_t pipe, uint32_t length, void* buffer,
+                          uint32_t* returned, bool inDirect);
+  static int PipeTransferLarge(tv::DeviceHandle h, uint32_t pipe, uint32_t length, void* buffer,
+                               uint32_t* returned, bool inDirect);
+  static int PipeRead(tv::DeviceHandle h, uint32_t pipe, uint32_t length, void* buffer);
+  static int PipeWrite(tv::DeviceHandle h, uint32_t pipe, uint32_t length, void* buffer);
+  static int SendParameter(tv::DeviceHandle h, const void* record);
+
+  // --- Camera exchanges; each opens the selected device and closes it again ---
+  void SetTriggerWait(int value);
+  int ReadSromAddress(uint16_t address, uint8_t* value);
+  int ReadSromByte(int index, uint8_t* value);
+  int WriteSromByte(int index, int data);
+  int WritePort(int port, int value);
+  int ReadPort(int port, uint8_t* value);
+  int WriteSensorRegister(int address, int value);
+  int ReadSensorRegister(int address, int* value) const;
+  int SendPrepare();
+  int SetFrameSize();
+
+  // --- Frame transfer engine ---
+  void ResetDefaults();
+  int AllocateFrameBuffers(int rawWidth, int cropX, int width, int rawLines, int cropY,
+                           int height, int count);
+  void FreeFrameBuffers();
+  int StartTransfer();
+  int WaitFrame();
+  int StopTransfer();
+  int ShootFrame();
+  void CloseShotHandle();
+
+  // --- Copy-out. destinationBytes is the size of the destination's pixel memory: a window that
+  // would not fit it is refused with kNoDestination and nothing is written. ---
+  int TakeFrame(uint8_t* destination, std::size_t destinationBytes);
+  int CopyShot(uint8_t* destination, std::size_t destinationBytes);
+  // Bytes one copy-out writes: the window packed row after row.
+  std::size_t FrameCopyBytes() const;
+
+  // Virtual slots in this order.
+  virtual int CopyFrame(uint8_t* destination, const uint8_t* frame);
+  virtual int SetVariant(int v);
+  virtual int SetSampleWidth(int sixteenBit);
+
+ protected:
+  // Opens the selected device for one exchange and closes it when it goes out of scope.
+  class DeviceSession {
+   public:
+    explicit DeviceSession(const char* path) { CKLVSdkLib::OpenDevice(&handle_, path); }
+    ~DeviceSession() { CKLVSdkLib::CloseDevice(&handle_); }
+    DeviceSession(const DeviceSession&) = delete;
+    DeviceSession& operator=(const DeviceSession&) = delete;
+    bool IsOpen() const { return handle_ != nullptr; }
+    tv::DeviceHandle Handle() const { return handle_; }
+
+   private:
+    tv::DeviceHandle handle_ = nullptr;
+  };
+
+  enum class SendResult { NotOpened, WriteFailed, Sent };
+  // Opens the selected device, writes one packet on the command pipe, closes.
+  SendResult SendCommand(CommandPacket packet) const;
+  static int WriteCommand(tv::DeviceHandle h, CommandPacket& packet);
+  // Reads the reply pipe twice into reply (64 bytes); the second read decides.
+  static int ReadReply(tv::DeviceHandle h, uint8_t* reply);
+
+  // Bytes of a frame the copy window reaches into, counted from the frame's start.
+  long long FrameSpanBytes() const;
+  int BytesPerSample() const { return m_bSixteenBit != 0 ? 2 : 1; }
+  int CopyOut(uint8_t* destination, std::size_t destinationBytes, const uint8_t* frame);
+  int ReadFrame(tv::DeviceHandle h, uint8_t* buffer, uint32_t bytes, uint32_t* returned) const;
+  void StoreGeometry(int rawWidth, int cropX, int width, int rawLines, int cropY, int height);
+  void RunTransfer();
+  void ReleaseTransferThread();
+  bool TransferRunning() const { return m_xfer.bStopped.load() == 0; }
+
+  int32_t m_bSixteenBit = 0;
+  int32_t m_nRawWidth = 0;
+  int32_t m_nCropX = 0;
+  int32_t m_nCopyWidth = 0;
+  int32_t m_nRawLines = 0;
+  int32_t m_nCropY = 0;
+  int32_t m_nCopyHeight = 0;
+  int32_t m_nTransferPixels = 0;
+  int32_t m_nBufferBytes = 0;
+  uint8_t* m_pStaging = nullptr;
+  int32_t m_nRingSize = 0;
+  FrameBuffer* m_pRing = nullptr;
+  TransferState m_xfer;
+  tv::Event m_frameEvent{false, false};
+  tv::Event m_doneEvent{true, false};
+  std::unique_ptr<tv::Thread> m_hThread;
+  std::atomic<int32_t> m_bLargeTransfer{0};
+  tv::DeviceHandle m_hShot = nullptr;
+  int32_t m_nTriggerWaitMs = klv::kDefaultTriggerWaitMs;
+  int32_t m_nVariant = 0;
+  int32_t m_bMirrorH = 0;
+  int32_t m_bMirrorV = 0;
+
+  char m_szDeviceBase[13] = {};
+  int32_t m_bPresent[klv::kMaxDevices] = {};
+  int32_t m_nDevice = 0;
+  char m_szPath[128] = {};
+
+  // Last value written to each sensor register, exactly as the caller gave it.
+  int32_t m_regShadow[1024] = {};
+};
