@@ -1,0 +1,168 @@
+// The exported functions: each looks its camera up by handle and forwards to it. An unknown handle
+// gives the function's invalid-handle result and posts nothing, since there is no camera to hold
+// an error.
+#include "api/sdk_chain.h"
+#include "camera/tavro.h"
+#include "tavro/tavro518qx.h"
+
+namespace {
+
+constexpr int32_t kDllVersion = 27657503;  // 0x01A6051F
+
+template <typename Operation>
+int32_t WithCamera(uint32_t handle, int32_t invalidResult, Operation operation) {
+  CSDKDATA* element = g_sdkChain.Find(handle);
+  if (element == nullptr || element->pCamera == nullptr) return invalidResult;
+  return operation(*element->pCamera);
+}
+
+int32_t ConfigFilterNotSupported(uint32_t handle) {
+  return WithCamera(handle, 0, [](CTavro& camera) {
+    camera.ReportError(ErrNotSupported);
+    return -1;
+  });
+}
+
+}  // namespace
+
+extern "C" {
+
+// The one body behind the functions this model does not have; callers pass various arguments,
+// which it never reads.
+__attribute__((visibility("hidden"))) int32_t TavroNotSupported(uint32_t handle, ...) {
+  return WithCamera(handle, 0, [](CTavro& camera) {
+    camera.PostErrorOnly(ErrNotSupported);
+    return 0;
+  });
+}
+int32_t Tavro_Fpga_ReadRegister(uint32_t, ...) __attribute__((alias("TavroNotSupported")));
+int32_t Tavro_Fpga_WriteRegister(uint32_t, ...) __attribute__((alias("TavroNotSupported")));
+int32_t Tavro_Fps(uint32_t, ...) __attribute__((alias("TavroNotSupported")));
+int32_t Tavro_GetHalfClock(uint32_t, ...) __attribute__((alias("TavroNotSupported")));
+int32_t Tavro_SetHalfClock(uint32_t, ...) __attribute__((alias("TavroNotSupported")));
+int32_t Tavro_SetCrossbar(uint32_t, ...) __attribute__((alias("TavroNotSupported")));
+int32_t Tavro_SetSamplingRate(uint32_t, ...) __attribute__((alias("TavroNotSupported")));
+
+uint32_t Tavro_Initialize(HWND appWindow) { return g_sdkChain.CreateCamera(appWindow); }
+
+int32_t Tavro_Release(uint32_t handle) { return g_sdkChain.Release(handle); }
+
+int32_t Tavro_GetDllVersion(void) { return kDllVersion; }
+
+int32_t Tavro_GetLastError(uint32_t handle) {
+  return WithCamera(handle, 0, [](CTavro& camera) { return camera.TakeLastError(); });
+}
+
+int32_t Tavro_GetStatus(uint32_t, void*) { return 0; }
+
+int32_t Tavro_GetVideoFormat(uint32_t handle, int32_t* value) {
+  return WithCamera(handle, 0, [value](CTavro&) {
+    if (value != nullptr) *value = 0;
+    return 0;
+  });
+}
+int32_t Tavro_GetSamplingRate(uint32_t, int32_t*) __attribute__((alias("Tavro_GetVideoFormat")));
+
+int32_t Tavro_GetConfigFilter(uint32_t handle) { return ConfigFilterNotSupported(handle); }
+
+int32_t Tavro_SetConfigFilter(uint32_t handle) { return ConfigFilterNotSupported(handle); }
+
+int32_t Tavro_SetAutoIris(uint32_t handle, uint32_t mode) {
+  return WithCamera(handle, 0, [mode](CTavro& camera) { return camera.SetAutoIris(mode); });
+}
+
+int32_t Tavro_GetAutoIris(uint32_t handle, int32_t* flag) {
+  return WithCamera(handle, 0, [flag](CTavro& camera) {
+    if (flag != nullptr) *flag = 1;
+    return camera.GetAutoIris();
+  });
+}
+
+int32_t Tavro_SetWaitTime(uint32_t handle, int32_t milliseconds) {
+  return WithCamera(handle, 0,
+                    [milliseconds](CTavro& camera) { return camera.SetWaitTime(milliseconds); });
+}
+
+int32_t Tavro_GetWaitTime(uint32_t handle) {
+  return WithCamera(handle, -1, [](CTavro& camera) { return camera.m_nWaitTime; });
+}
+
+int32_t Tavro_Width(uint32_t handle) {
+  return WithCamera(handle, 0, [](CTavro& camera) { return camera.m_nWidth; });
+}
+
+int32_t Tavro_Height(uint32_t handle) {
+  return WithCamera(handle, 0, [](CTavro& camera) { return camera.m_nHeight; });
+}
+
+int32_t Tavro_SetColorMode(uint32_t handle, int32_t bitsPerPixel) {
+  return WithCamera(handle, 0,
+                    [bitsPerPixel](CTavro& camera) { return camera.SetColorMode(bitsPerPixel); });
+}
+
+int32_t Tavro_GetColorMode(uint32_t handle) {
+  return WithCamera(handle, -1, [](CTavro& camera) { return camera.GetColorMode(); });
+}
+
+int32_t Tavro_SetSubSample(uint32_t handle, int32_t code) {
+  return WithCamera(handle, 0, [code](CTavro& camera) { return camera.SetSubSample(code); });
+}
+
+int32_t Tavro_GetSubSample(uint32_t handle) {
+  return WithCamera(handle, -1, [](CTavro& camera) { return camera.m_nSubSample; });
+}
+
+int32_t Tavro_SetMirrorH(uint32_t handle, int32_t flag) {
+  return WithCamera(handle, 0, [flag](CTavro& camera) { return camera.SetMirrorH(flag); });
+}
+
+int32_t Tavro_SetMirrorV(uint32_t handle, int32_t flag) {
+  return WithCamera(handle, 0, [flag](CTavro& camera) { return camera.SetMirrorV(flag); });
+}
+
+int32_t Tavro_GetMirrorH(uint32_t handle) {
+  return WithCamera(handle, 0, [](CTavro& camera) { return camera.GetMirrorH(); });
+}
+
+int32_t Tavro_GetMirrorV(uint32_t handle) {
+  return WithCamera(handle, 0, [](CTavro& camera) { return camera.GetMirrorV(); });
+}
+
+int32_t Tavro_ReadRegister(uint32_t handle, int32_t address, int32_t* ok) {
+  return WithCamera(handle, 0,
+                    [address, ok](CTavro& camera) { return camera.ReadRegister(address, ok); });
+}
+
+int32_t Tavro_ReadRegisterEx(uint32_t handle, int32_t address, int32_t* ok) {
+  return Tavro_ReadRegister(handle, address, ok);
+}
+
+int32_t Tavro_WriteRegister(uint32_t handle, int32_t address, int32_t value) {
+  return Tavro_WriteRegisterEx(handle, address, value & 0xFFFF);
+}
+
+int32_t Tavro_WriteRegisterEx(uint32_t handle, int32_t address, int32_t value) {
+  return WithCamera(handle, 0, [address, value](CTavro& camera) {
+    return camera.WriteRegister(address, value);
+  });
+}
+
+int32_t Tavro_ReadSromID(uint32_t handle, int32_t address, int32_t* ok) {
+  return WithCamera(handle, 0,
+                    [address, ok](CTavro& camera) { return camera.ReadSromID(address, ok); });
+}
+
+int32_t Tavro_WriteSromID(uint32_t handle, int32_t address, int32_t value) {
+  return WithCamera(handle, 0,
+                    [address, value](CTavro& camera) { return camera.WriteSromID(address, value); });
+}
+
+int32_t Tavro_GetIOPort(uint32_t handle, uint8_t* value, int32_t, int32_t) {
+  return WithCamera(handle, 0, [value](CTavro& camera) { return camera.GetIOPort(value); });
+}
+
+int32_t Tavro_SetIOPort(uint32_t handle, int32_t value) {
+  return WithCamera(handle, 0, [value](CTavro& camera) { return camera.SetIOPort(value); });
+}
+
+}  // extern "C"

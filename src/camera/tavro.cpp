@@ -1,0 +1,122 @@
+#include "camera/tavro.h"
+
+#include <new>
+
+#include "camera/color_mode.h"
+#include "camera/device_table.h"
+#include "device/tavro518qx_sdk.h"
+#include "imaging/dib_image.h"
+#include "platform/clock/clock.h"
+#include "platform/window/window.h"
+
+namespace {
+
+// The eight image buffers, in the order Init creates them.
+constexpr std::unique_ptr<CDibImage> CTavro::*kImages[] = {
+    &CTavro::m_pImage8,  &CTavro::m_pImage16, &CTavro::m_pImage24,   &CTavro::m_pImage32,
+    &CTavro::m_pImage48, &CTavro::m_pImage64, &CTavro::m_pImageWork, &CTavro::m_pImageDisplay};
+
+}  // namespace
+
+CTavro::CTavro() : m_rcPreview{0, 0, m_nWidth, m_nHeight}, m_dwRateTime(tv::TimeGetTime()) {}
+
+CTavro::~CTavro() {
+  if (m_pDriver) ReleaseDeviceSlot(m_pDriver->GetDeviceIndex());
+  m_pDriver.reset();
+  for (auto image : kImages) (this->*image).reset();
+  m_sharedMem.Close();
+}
+
+bool CTavro::CreateDriverAndImages() {
+  bool complete = m_pDriver != nullptr;
+  for (auto image : kImages) {
+    (this->*image).reset(new (std::nothrow) CDibImage);
+    complete = complete && (this->*image) != nullptr;
+  }
+  return complete;
+}
+
+int CTavro::Init(HWND appWindow) {
+  // The window is stored only after this step, so a failure here is recorded but not posted.
+  if (!CDeviceTable::Open(m_sharedMem)) {
+    ReportError(ErrResource);
+    return 0;
+  }
+  const bool complete = CreateDriverAndImages();
+  m_hAppWnd = appWindow;
+  if (!complete) {
+    ReportError(ErrResource);
+    return 0;
+  }
+  m_pDriver->InitializeSensor();
+  if (!CheckCaptureWindow()) {
+    ReportError(ErrCaptureWindow);
+    ResetCaptureWindow();
+  }
+  // A geometry the driver refuses is caught again by every preparation, which reports it.
+  m_pDriver->SetFrameGeometry(m_nStartH, m_nStartV, m_nWidth, m_nHeight, m_nSubSample);
+  m_rcPreview = {0, 0, m_nWidth, m_nHeight};
+  m_pDriver->SetGlobalGain(static_cast<uint16_t>(m_analog.nGlobalGain));
+  m_pDriver->SetExposure(static_cast<uint16_t>(m_analog.nExposure));
+  m_pDriver->SetMirrorV(m_analog.nMirrorV);
+  m_pDriver->SetMirrorH(m_analog.nMirrorH);
+  return 1;
+}
+
+void CTavro::ReportError(int32_t code) {
+  m_nErrors.Record(code);
+  if (m_hAppWnd != nullptr) PostErrorOnly(code);
+}
+
+void CTavro::PostErrorOnly(int32_t code) {
+  // A window the application has destroyed just refuses the message; there is nobody left to
+  // tell, so the refusal is not a failure of the operation.
+  (void)tv::PostMessage(m_hAppWnd, TAVRO_MSG_ERROR, 0, code);
+}
+
+CDibImage* CTavro::ImageForMode() const {
+  // The first six buffers are the output images of modes 0 to 5.
+  return IsColorMode(m_nColorMode) ? (this->*kImages[m_nColorMode]).get() : nullptr;
+}
+
+CDibImage* CTavro::RawImageForMode() const {
+  if (!IsColorMode(m_nColorMode)) return nullptr;
+  return IsSixteenBitTransfer() ? m_pImage16.get() : m_pImage8.get();
+}
+
+bool CTavro::IsEightBitTransfer() const {
+  return IsColorMode(m_nColorMode) && !kColorModes[m_nColorMode].bSixteenBitTransfer;
+}
+
+bool CTavro::IsSixteenBitTransfer() const {
+  return IsColorMode(m_nColorMode) && kColorModes[m_nColorMode].bSixteenBitTransfer;
+}
+
+bool CTavro::CheckCaptureWindow() const {
+  switch (m_nSubSample) {
+    case 1: case 2: case 3: case 17: case 18: case 19:
+      return false;
+    default:
+      break;
+  }
+  // 64-bit sums: stored values come from outside and may be anything.
+  const int64_t right = int64_t{m_nStartH} + m_nWidth;
+  const int64_t bottom = int64_t{m_nStartV} + m_nHeight;
+  return m_nWidth >= 0 && m_nHeight >= 0 && m_nStartH >= 0 && m_nStartV >= 0 &&
+         m_nWidth <= kSensorWidth && m_nStartH <= kSensorWidth && m_nHeight <= kSensorHeight &&
+         m_nStartV <= kSensorHeight && right <= kSensorWidth && bottom <= kSensorHeight;
+}
+
+void CTavro::ResetCaptureWindow() {
+  m_nTotalH = m_nWidth = kSensorWidth;
+  m_nTotalV = m_nHeight = kSensorHeight;
+  m_nStartH = m_nStartV = 0;
+}
+
+void CTavro::ClaimDeviceSlot(int device) { CDeviceTable(m_sharedMem).Claim(device, m_hAppWnd); }
+
+void CTavro::ReleaseDeviceSlot(int device) {
+  CDeviceTable(m_sharedMem).Release(device, m_hAppWnd);
+}
+
+bool CTavro::IsDeviceSlotHeld(int device) const { return CDeviceTable(m_sharedMem).Held(device); }

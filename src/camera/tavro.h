@@ -1,0 +1,168 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "camera/error_history.h"
+#include "camera/recorder_state.h"
+#include "camera/shared_memory.h"
+#include "imaging/filter_block.h"
+#include "platform/gdi/gdi.h"
+#include "platform/sync/critical_section.h"
+#include "platform/sync/event.h"
+#include "platform/thread/thread.h"
+#include "settings/analog_block.h"
+#include "tavro/tavro518qx.h"
+
+class CDibImage;
+class CTavro518QXRQTSdk;
+class FilterDialog;
+class AnalogDialog;
+
+// Where the preview window goes: position and size, not a corner rectangle.
+struct PREVIEWRECT {
+  int32_t nLeft, nTop, nWidth, nHeight;
+};
+
+// One record of a configuration file.
+struct CONFIGENTRY {
+  int32_t nFirst;
+  int32_t nSecond;
+};
+static_assert(sizeof(CONFIGENTRY) == 8);
+
+// One camera: its settings, its model driver and image buffers, its workers and its error
+// history. Every export forwards to one of these. Operations return 1 (or the value asked for) on
+// success and 0 on failure, with the reason reported through ReportError or PostErrorOnly.
+//
+// The members are the camera's state that the acquisition, imaging, settings and dialog code
+// share by name, so they are public. Settings are plain integers written by the application's
+// thread and read by the workers at each use; the flags that steer the worker loops are atomic so
+// that a loop always sees a change.
+class CTavro {
+ public:
+  static constexpr int32_t kSensorWidth = 1600;
+  static constexpr int32_t kSensorHeight = 1200;
+
+  CTavro();
+  virtual ~CTavro();
+  CTavro(const CTavro&) = delete;
+  CTavro& operator=(const CTavro&) = delete;
+
+  // Opens the shared device table, creates the model driver and the image buffers and brings the
+  // camera to its stored settings. 0 (code 5) when a resource is missing; the camera is then
+  // still usable for what needs no device.
+  int Init(HWND appWindow);
+
+  // Records code and posts it to the application window when there is one.
+  void ReportError(int32_t code);
+  // Posts code without recording it. A null application window queues it to the calling
+  // thread, as the operations that report this way always have.
+  void PostErrorOnly(int32_t code);
+  // The newest recorded code, removed from the history; 0 when none is left.
+  int32_t TakeLastError() { return m_nErrors.TakeNewest(); }
+
+  // Colour mode lookups; null or false for a mode index outside the table.
+  CDibImage* ImageForMode() const;
+  CDibImage* RawImageForMode() const;
+  bool IsEightBitTransfer() const;
+  bool IsSixteenBitTransfer() const;
+
+  // A valid capture window lies inside the sensor and uses no sub-sampling.
+  bool CheckCaptureWindow() const;
+  // The full sensor from its top left corner.
+  void ResetCaptureWindow();
+
+  // Shared device table slots of this model's device n.
+  void ClaimDeviceSlot(int device);
+  void ReleaseDeviceSlot(int device);
+  bool IsDeviceSlotHeld(int device) const;
+
+  // Settings.
+  int SetColorMode(int32_t bitsPerPixel);
+  int GetColorMode() const;
+  int SetSubSample(int32_t code);
+  int SetAutoIris(uint32_t mode);
+  int GetAutoIris() const { return m_analog.nAutoIris; }
+  int SetWaitTime(int32_t milliseconds);
+  int GetMirrorH();
+  int GetMirrorV();
+  int SetMirrorH(int32_t flag);
+  int SetMirrorV(int32_t flag);
+
+  // Sensor registers (low 8 bits of the address), serial ROM bytes and the I/O port.
+  int ReadRegister(int32_t address, int32_t* ok);
+  int WriteRegister(int32_t address, int32_t value);
+  int ReadSromID(int32_t address, int32_t* ok);
+  int WriteSromID(int32_t address, int32_t value);
+  int GetIOPort(uint8_t* value);
+  int SetIOPort(int32_t value);
+
+  CSharedMemory m_sharedMem;
+  std::unique_ptr<CTavro518QXRQTSdk> m_pDriver;
+  std::unique_ptr<CDibImage> m_pImage8;
+  std::unique_ptr<CDibImage> m_pImage16;
+  std::unique_ptr<CDibImage> m_pImage24;
+  std::unique_ptr<CDibImage> m_pImage32;
+  std::unique_ptr<CDibImage> m_pImage48;
+  std::unique_ptr<CDibImage> m_pImage64;
+  std::unique_ptr<CDibImage> m_pImageWork;
+  std::unique_ptr<CDibImage> m_pImageDisplay;
+  HWND m_hPreviewWnd = nullptr;
+  tv::HDC m_hPreviewDC = nullptr;
+  char m_szWndClass[256] = {};
+  int32_t m_nTotalH = kSensorWidth;
+  int32_t m_nTotalV = kSensorHeight;
+  int32_t m_nWidth = kSensorWidth;
+  int32_t m_nHeight = kSensorHeight;
+  int32_t m_nStartH = 0;
+  int32_t m_nStartV = 0;
+  int32_t m_nBufferCount = 4;
+  FILTERBLOCK m_filter = {};
+  FilterDialog* m_pImageDlg = nullptr;
+  ANALOGBLOCK m_analog = {};
+  AnalogDialog* m_pAnalogDlg = nullptr;
+  int32_t m_nLineClocks = 0;
+  int32_t m_nOffsetClocks = 0;
+  int32_t m_nExposureLines = 1;
+  double m_dClockPeriodMs = 1.0;
+  int32_t m_nRealExposureUs = 0;
+  tv::CriticalSection m_csFrame;
+  tv::CriticalSection m_csConfig;
+  std::vector<CONFIGENTRY> m_configData;
+  std::atomic<int32_t> m_bRecording{0};
+  RECORDERSTATE m_avi;
+  std::unique_ptr<tv::Thread> m_hRecordThread;
+  uint32_t m_dwRecordThreadId = 0;
+  std::unique_ptr<tv::Event> m_hRecordDone;
+  std::atomic<int32_t> m_nRun{0};  // 0 stop, 1 run, 2 pause
+  std::unique_ptr<tv::Thread> m_hAcqThread;
+  uint32_t m_dwAcqThreadId = 0;
+  std::unique_ptr<tv::Event> m_hAcqDone;
+  HWND m_hParentWnd = nullptr;
+  PREVIEWRECT m_rcPreview = {};
+  HWND m_hAppWnd = nullptr;
+  HWND m_hCallbackWnd = nullptr;
+  uint8_t* m_pUserBuffer = nullptr;
+  int32_t m_nUserBufferSize = 0;
+  int32_t m_bTopDown = 0;
+  FRAMEINFO m_frameInfo = {sizeof(FRAMEINFO), 0, 0, 0, 0, 0, nullptr};
+  std::atomic<int32_t> m_nMode{0};  // 0 idle, 1 preview, 2 capture, 3 trigger
+  int32_t m_nColorMode = 0;         // index into kColorModes
+  int32_t m_nSubSample = 0;
+  int32_t m_nWaitTime = 10;
+  int32_t m_nClock = 0;
+  int32_t m_bFrameReady = 0;
+  int32_t m_nFrameRate = 0;  // tenths of frames per second
+  int32_t m_nFrameCount = 0;
+  uint32_t m_dwRateTime = 0;
+  CErrorHistory m_nErrors;
+  int32_t m_nTriggerTimeout = 3000;
+  int32_t m_nCameraNo = 0;
+
+ private:
+  // The step of Init that creates the driver and the eight image buffers; false when one is
+  // missing.
+  bool CreateDriverAndImages();
+};
