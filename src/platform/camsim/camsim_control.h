@@ -88,7 +88,8 @@ class CameraControl {
 
   int Slot() const;
 
-  // External trigger: in trigger mode the next frame read (or the one waiting) gets a frame.
+  // External trigger: in trigger mode the frame read waiting (or the next one) gets a frame. The
+  // camera holds one trigger; a trigger outside trigger mode is ignored.
   void FireTrigger();
 
   void InjectFault(Fault fault, int times = 1);  // times: a count, or kAlways
@@ -111,8 +112,8 @@ class CameraControl {
   bool TriggerMode() const;        // port 11
   uint32_t TriggerWaitMs() const;  // driver parameter 1
 
-  // Every command packet received on pipe 0 (including refused ones), oldest first. The log
-  // keeps the newest 65536 packets.
+  // Every command packet the camera accepted on pipe 0, oldest first (refused packets and
+  // packets sent while unplugged are not in it). The log keeps the newest 65536 packets.
   std::vector<Packet> Commands() const;
   void ClearCommands();
 

@@ -1,0 +1,283 @@
+#include "platform/camsim/camera.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/device/device_object.h"
+
+namespace tv::camsim {
+namespace {
+
+constexpr uint32_t kPacketBytes = 64;
+constexpr size_t kCommandLogLimit = 65536;
+// The kernel driver's trigger wait until the library sends parameter 1.
+constexpr uint32_t kDefaultTriggerWaitMs = 3000;
+constexpr uint32_t kParameterRecordBytes = 44;
+constexpr uint32_t kParameterTriggerWait = 1;
+// The moving chart advances this many columns per frame (even, to keep the Bayer phase).
+constexpr uint64_t kChartStep = 8;
+
+enum Pipe : uint32_t { kCommandPipe = 0, kReplyPipe = 1, kFramePipe = 2 };
+
+uint32_t LittleEndian32(const void* bytes) {
+  uint8_t b[4];
+  std::memcpy(b, bytes, 4);
+  return b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
+}
+
+class CameraSession final : public DeviceSession {
+ public:
+  CameraSession(std::shared_ptr<Camera> camera, uint64_t cycle)
+      : camera_(std::move(camera)), cycle_(cycle) {}
+  ~CameraSession() override { camera_->HandleClosed(); }
+  bool Control(uint32_t code, const void* in, uint32_t inSize, void* out, uint32_t outSize,
+               uint32_t* returned) override {
+    return camera_->Control(cycle_, code, in, inSize, out, outSize, returned);
+  }
+
+ private:
+  std::shared_ptr<Camera> camera_;
+  uint64_t cycle_;
+};
+
+}  // namespace
+
+Camera::Camera(CameraSetup setup)
+    : setup_(std::move(setup)), trigger_(setup_.triggerPeriod, SimClock::now()) {
+  PowerOn();
+}
+
+void Camera::PowerOn() {
+  firmware_.PowerOn();
+  triggerWaitMs_ = kDefaultTriggerWaitMs;
+  lastFrameEnd_ = {};
+  trigger_.Arm(SimClock::now());
+}
+
+std::unique_ptr<DeviceSession> Camera::Open() {
+  std::lock_guard lock(mutex_);
+  if (!plugged_ || detached_ || faults_.Take(Fault::RefuseOpen)) return nullptr;
+  ++openHandles_;
+  return std::make_unique<CameraSession>(shared_from_this(), cycle_);
+}
+
+void Camera::HandleClosed() {
+  std::lock_guard lock(mutex_);
+  --openHandles_;
+}
+
+bool Camera::Control(uint64_t cycle, uint32_t code, const void* in, uint32_t inSize, void* out,
+                     uint32_t outSize, uint32_t* returned) {
+  Lock lock(mutex_);
+  if (!Alive(cycle)) return false;
+  if (code == kIoctlSetParameter) return SetParameter(in, inSize);
+  if (code != kIoctlPipeOutDirect && code != kIoctlPipeInDirect &&
+      code != kIoctlPipeLargeOutDirect && code != kIoctlPipeLargeInDirect)
+    return false;
+  // Every pipe request names its pipe in a 4-byte input and moves data in the pipe's direction,
+  // whichever code of a pair carries it.
+  if (!in || inSize != 4 || !out) return false;
+  switch (LittleEndian32(in)) {
+    case kCommandPipe:
+      return WriteCommand(out, outSize);
+    case kReplyPipe:
+      return ReadReply(out, outSize, returned);
+    case kFramePipe:
+      return ReadFrame(lock, cycle, out, outSize, returned);
+    default:
+      return false;
+  }
+}
+
+bool Camera::SetParameter(const void* in, uint32_t inSize) {
+  if (!in || inSize < kParameterRecordBytes) return false;
+  const auto* record = static_cast<const uint8_t*>(in);
+  if (LittleEndian32(record) != kParameterTriggerWait) return false;
+  triggerWaitMs_ = LittleEndian32(record + 4);
+  return true;
+}
+
+bool Camera::WriteCommand(const void* out, uint32_t outSize) {
+  if (outSize != kPacketBytes || faults_.Take(Fault::RefuseCommand)) return false;
+  Packet packet;
+  std::memcpy(packet.data(), out, kPacketBytes);
+  if (commands_.size() == kCommandLogLimit) commands_.pop_front();
+  commands_.push_back(packet);
+
+  const bool wasTriggerMode = firmware_.TriggerMode();
+  const auto now = SimClock::now();
+  firmware_.Execute(packet, now);
+  if (packet[0] == kCmdPortRead && faults_.Take(Fault::FailPortRead)) firmware_.SpoilReply();
+  if (firmware_.TriggerMode() && !wasTriggerMode) trigger_.Arm(now);
+  return true;
+}
+
+bool Camera::ReadReply(void* out, uint32_t outSize, uint32_t* returned) {
+  Packet reply;
+  if (outSize < kPacketBytes || !firmware_.ReadReply(&reply)) return false;
+  std::memcpy(out, reply.data(), kPacketBytes);
+  *returned = kPacketBytes;
+  return true;
+}
+
+bool Camera::ReadFrame(Lock& lock, uint64_t cycle, void* out, uint32_t outSize,
+                       uint32_t* returned) {
+  // The camera sends a frame only in answer to a frame request.
+  const std::optional<SimClock::time_point> request = firmware_.TakeFrameRequest();
+  if (!request || faults_.Take(Fault::FailFrameRead)) return false;
+
+  const SensorRegisters& registers = firmware_.Registers();
+  const FrameSetup frame{
+      firmware_.FrameSamples(), firmware_.SixteenBitSamples(), registers.SubSampling(),
+      SensorResponse(registers.ExposureValue(), registers.GlobalGain()),
+      setup_.movingScene ? int(framesStarted_ * kChartStep % kSensorWidth) : 0};
+  const uint32_t bytesPerSample = frame.sixteenBit ? 2 : 1;
+  // A frame larger than the buffer overflows the transfer; a larger buffer gets the frame.
+  if (frame.samples == 0 || outSize < uint64_t{frame.samples} * bytesPerSample) return false;
+
+  SimClock::time_point start = std::max(*request, lastFrameEnd_);
+  if (firmware_.TriggerMode()) {
+    const auto trigger = WaitForTrigger(
+        lock, cycle, SimClock::now() + std::chrono::milliseconds(triggerWaitMs_));
+    if (!trigger) return false;
+    start = std::max(*trigger, lastFrameEnd_);
+  }
+  if (setup_.rate == Rate::Sensor) {
+    const auto end =
+        start + FrameTime(setup_.renderer.Lines(frame.samples), firmware_.HalfClock());
+    if (!WaitUntil(lock, cycle, end)) return false;
+    lastFrameEnd_ = end;
+  }
+  ++framesStarted_;
+  const bool cutShort = faults_.Take(Fault::ShortFrameRead);
+  const uint32_t samples = cutShort ? frame.samples / 2 : frame.samples;
+
+  lock.unlock();
+  setup_.renderer.Render(frame, static_cast<uint8_t*>(out), samples);
+  lock.lock();
+  if (!Alive(cycle)) return false;
+  if (!cutShort) ++framesDelivered_;
+  *returned = samples * bytesPerSample;
+  return true;
+}
+
+bool Camera::WaitUntil(Lock& lock, uint64_t cycle, SimClock::time_point until) {
+  while (Alive(cycle) && SimClock::now() < until) changed_.wait_until(lock, until);
+  return Alive(cycle);
+}
+
+std::optional<SimClock::time_point> Camera::WaitForTrigger(Lock& lock, uint64_t cycle,
+                                                           SimClock::time_point deadline) {
+  for (;;) {
+    if (!Alive(cycle)) return std::nullopt;
+    const auto now = SimClock::now();
+    if (auto trigger = trigger_.Take(now)) return trigger;
+    if (now >= deadline) return std::nullopt;
+    changed_.wait_until(lock, std::min(deadline, trigger_.NextPeriodic(now)));
+  }
+}
+
+void Camera::FireTrigger() {
+  std::lock_guard lock(mutex_);
+  if (!firmware_.TriggerMode()) return;
+  trigger_.Fire(SimClock::now());
+  changed_.notify_all();
+}
+
+void Camera::InjectFault(Fault fault, int times) {
+  std::lock_guard lock(mutex_);
+  faults_.Arm(fault, times);
+}
+
+void Camera::ClearFaults() {
+  std::lock_guard lock(mutex_);
+  faults_.Clear();
+}
+
+void Camera::Unplug() {
+  std::lock_guard lock(mutex_);
+  if (!plugged_) return;
+  plugged_ = false;
+  ++cycle_;
+  changed_.notify_all();
+}
+
+void Camera::Replug() {
+  std::lock_guard lock(mutex_);
+  if (plugged_) return;
+  plugged_ = true;
+  PowerOn();
+}
+
+void Camera::Detach() {
+  std::lock_guard lock(mutex_);
+  detached_ = true;
+  changed_.notify_all();
+}
+
+bool Camera::Plugged() const {
+  std::lock_guard lock(mutex_);
+  return plugged_ && !detached_;
+}
+
+uint32_t Camera::Register(int address) const {
+  std::lock_guard lock(mutex_);
+  return firmware_.Registers().Read(address);
+}
+
+uint8_t Camera::Port(int port) const {
+  std::lock_guard lock(mutex_);
+  return firmware_.Port(port);
+}
+
+uint8_t Camera::SromByte(int address) const {
+  std::lock_guard lock(mutex_);
+  return firmware_.Rom().Read(address);
+}
+
+void Camera::SetSromByte(int address, uint8_t value) {
+  std::lock_guard lock(mutex_);
+  firmware_.Rom().Write(address, value);
+}
+
+uint32_t Camera::FrameSamples() const {
+  std::lock_guard lock(mutex_);
+  return firmware_.FrameSamples();
+}
+
+bool Camera::SixteenBitSamples() const {
+  std::lock_guard lock(mutex_);
+  return firmware_.SixteenBitSamples();
+}
+
+bool Camera::TriggerMode() const {
+  std::lock_guard lock(mutex_);
+  return firmware_.TriggerMode();
+}
+
+uint32_t Camera::TriggerWaitMs() const {
+  std::lock_guard lock(mutex_);
+  return triggerWaitMs_;
+}
+
+std::vector<Packet> Camera::Commands() const {
+  std::lock_guard lock(mutex_);
+  return {commands_.begin(), commands_.end()};
+}
+
+void Camera::ClearCommands() {
+  std::lock_guard lock(mutex_);
+  commands_.clear();
+}
+
+uint64_t Camera::FramesDelivered() const {
+  std::lock_guard lock(mutex_);
+  return framesDelivered_;
+}
+
+int Camera::OpenHandles() const {
+  std::lock_guard lock(mutex_);
+  return openHandles_;
+}
+
+}  // namespace tv::camsim

@@ -1,0 +1,36 @@
+#include "platform/device/device_namespace.h"
+
+#include <stdexcept>
+
+namespace tv {
+
+DeviceNamespace& DeviceNamespace::Process() {
+  static DeviceNamespace instance;
+  return instance;
+}
+
+void DeviceNamespace::Register(const std::string& name, std::shared_ptr<DeviceObject> object) {
+  std::lock_guard lock(mutex_);
+  objects_[name] = std::move(object);
+}
+
+void DeviceNamespace::Unregister(const std::string& name, const DeviceObject* object) {
+  std::lock_guard lock(mutex_);
+  auto it = objects_.find(name);
+  if (it != objects_.end() && it->second.get() == object) objects_.erase(it);
+}
+
+std::shared_ptr<DeviceObject> DeviceNamespace::Find(const std::string& name) const {
+  std::lock_guard lock(mutex_);
+  auto it = objects_.find(name);
+  return it == objects_.end() ? nullptr : it->second;
+}
+
+std::string CameraNodeName(int slot) {
+  if (slot < 0 || slot >= kDeviceSlots) throw std::out_of_range("device slot");
+  return std::string(kCameraDeviceBase) + "-" + kSlotCharacters[slot];
+}
+
+std::string CameraDeviceName(int slot) { return "\\\\.\\" + CameraNodeName(slot); }
+
+}  // namespace tv
