@@ -67,4 +67,9 @@ bool BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
 bool StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
                 int sourceWidth, int sourceHeight, uint32_t rop);
 
+// Live bitmaps and device contexts of the process, and the most it may hold at once (like the
+// system's per-process quota): creating one more fails. SetGdiHandleQuota returns the old quota.
+int GdiHandleCount();
+int SetGdiHandleQuota(int quota);
+
 }  // namespace tv

@@ -1,0 +1,275 @@
+#include "platform/window/window.h"
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/window/message_queue.h"
+#include "platform/window/window_frame.h"
+#include "platform/window/window_surface.h"
+
+namespace tv {
+namespace {
+
+struct Window {
+  std::string className;
+  std::string title;
+  uint32_t style = 0;
+  Rect outer{};
+  int clientWidth = 0, clientHeight = 0;
+  HWND parent = nullptr;
+  int childId = 0;
+  std::shared_ptr<MessageQueue> queue = std::make_shared<MessageQueue>();
+  std::shared_ptr<WindowSurface> surface;  // null for a message-only window
+};
+
+// Live windows by handle, and the registered class names. Handles are never reused, so a
+// destroyed window's handle stays unknown for good.
+class WindowRegistry {
+ public:
+  std::mutex mutex;
+  std::unordered_map<HWND, Window> windows;
+  std::unordered_set<std::string> classes;
+
+  HWND NewHandle() {
+    nextId_ += 0x10;
+    return reinterpret_cast<HWND>(nextId_);
+  }
+
+  Window* Find(HWND handle) {
+    auto it = windows.find(handle);
+    return it == windows.end() ? nullptr : &it->second;
+  }
+
+  bool ClassInUse(const std::string& className) const {
+    return std::any_of(windows.begin(), windows.end(),
+                       [&](const auto& entry) { return entry.second.className == className; });
+  }
+
+ private:
+  uintptr_t nextId_ = 0x10000;
+};
+
+// Never destroyed: worker threads may still post or draw while the process exits.
+WindowRegistry& Registry() {
+  static WindowRegistry* registry = new WindowRegistry;
+  return *registry;
+}
+
+// Messages posted to no window; each thread reads only its own.
+MessageQueue& ThreadQueue() {
+  thread_local MessageQueue queue;
+  return queue;
+}
+
+// Applies the outer rectangle and derives the client size from the style's frame.
+void Place(Window* window, const Rect& outer) {
+  FrameInsets insets;
+  FrameInsetsOf(window->style, &insets);
+  window->outer = outer;
+  window->clientWidth = std::max(0, outer.Width() - insets.left - insets.right);
+  window->clientHeight = std::max(0, outer.Height() - insets.top - insets.bottom);
+  if (window->surface) window->surface->Resize(window->clientWidth, window->clientHeight);
+}
+
+// Reads a property of a live window under the registry lock; fallback for any other handle.
+template <typename Result, typename ReadFn>
+Result ReadWindow(HWND handle, Result fallback, ReadFn read) {
+  WindowRegistry& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  const Window* window = registry.Find(handle);
+  return window ? read(*window) : fallback;
+}
+
+std::shared_ptr<MessageQueue> QueueOf(HWND handle) {
+  return ReadWindow(handle, std::shared_ptr<MessageQueue>(),
+                    [](const Window& window) { return window.queue; });
+}
+
+}  // namespace
+
+bool RegisterWindowClass(const std::string& className) {
+  if (className.empty()) return false;
+  WindowRegistry& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  return registry.classes.insert(className).second;
+}
+
+bool UnregisterWindowClass(const std::string& className) {
+  WindowRegistry& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  // Like the system's: a class that live windows still use stays registered.
+  if (registry.ClassInUse(className)) return false;
+  return registry.classes.erase(className) == 1;
+}
+
+bool IsWindowClassRegistered(const std::string& className) {
+  WindowRegistry& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  return registry.classes.count(className) == 1;
+}
+
+HWND CreateWindow(const WindowParams& params) {
+  FrameInsets insets;
+  if (params.width < 0 || params.height < 0 || !FrameInsetsOf(params.style, &insets)) {
+    return nullptr;
+  }
+  if ((params.style & kWsChild) && !params.parent) return nullptr;
+  WindowRegistry& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  if (!params.className.empty() && registry.classes.count(params.className) == 0) return nullptr;
+  if (params.parent && !registry.Find(params.parent)) return nullptr;
+
+  Window window;
+  window.className = params.className;
+  window.title = params.title;
+  window.style = params.style;
+  window.parent = params.parent;
+  window.childId = params.childId;
+  window.surface = std::make_shared<WindowSurface>(0, 0);
+  Place(&window, Rect{params.x, params.y, params.x + params.width, params.y + params.height});
+  const HWND handle = registry.NewHandle();
+  registry.windows.emplace(handle, std::move(window));
+  return handle;
+}
+
+HWND CreateMessageOnlyWindow() {
+  WindowRegistry& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  const HWND handle = registry.NewHandle();
+  registry.windows.emplace(handle, Window{});
+  return handle;
+}
+
+bool DestroyWindow(HWND handle) {
+  WindowRegistry& registry = Registry();
+  std::vector<Window> destroyed;
+  {
+    std::lock_guard lock(registry.mutex);
+    if (!registry.Find(handle)) return false;
+    // The window and every descendant: collect breadth-first, then take them out.
+    std::vector<HWND> doomed{handle};
+    for (size_t i = 0; i < doomed.size(); ++i) {
+      for (const auto& [child, window] : registry.windows) {
+        if (window.parent == doomed[i]) doomed.push_back(child);
+      }
+    }
+    for (HWND h : doomed) {
+      auto node = registry.windows.extract(h);
+      destroyed.push_back(std::move(node.mapped()));
+    }
+  }
+  for (Window& window : destroyed) {
+    window.queue->Close();
+    if (window.surface) window.surface->Close();
+  }
+  return true;
+}
+
+bool IsWindow(HWND handle) {
+  return ReadWindow(handle, false, [](const Window&) { return true; });
+}
+
+std::string GetWindowTitle(HWND handle) {
+  return ReadWindow(handle, std::string(), [](const Window& window) { return window.title; });
+}
+
+uint32_t GetWindowStyle(HWND handle) {
+  return ReadWindow(handle, uint32_t{0}, [](const Window& window) { return window.style; });
+}
+
+int GetWindowChildId(HWND handle) {
+  return ReadWindow(handle, 0, [](const Window& window) { return window.childId; });
+}
+
+HWND GetParentWindow(HWND handle) {
+  return ReadWindow(handle, HWND{nullptr}, [](const Window& window) { return window.parent; });
+}
+
+bool GetWindowRect(HWND handle, Rect* rect) {
+  if (!rect) return false;
+  return ReadWindow(handle, false, [rect](const Window& window) {
+    *rect = window.outer;
+    return true;
+  });
+}
+
+bool GetClientRect(HWND handle, Rect* rect) {
+  if (!rect) return false;
+  return ReadWindow(handle, false, [rect](const Window& window) {
+    *rect = Rect{0, 0, window.clientWidth, window.clientHeight};
+    return true;
+  });
+}
+
+bool MoveWindow(HWND handle, int x, int y, int width, int height) {
+  if (width < 0 || height < 0) return false;
+  WindowRegistry& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  Window* window = registry.Find(handle);
+  if (!window || !window->surface) return false;
+  Place(window, Rect{x, y, x + width, y + height});
+  return true;
+}
+
+bool ShowWindow(HWND handle, bool show) {
+  WindowRegistry& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  Window* window = registry.Find(handle);
+  if (!window || !window->surface) return false;
+  window->style = show ? window->style | kWsVisible : window->style & ~kWsVisible;
+  return true;
+}
+
+bool IsWindowVisible(HWND handle) {
+  WindowRegistry& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  for (const Window* window = registry.Find(handle); window;
+       window = window->parent ? registry.Find(window->parent) : nullptr) {
+    if (!window->surface || !(window->style & kWsVisible)) return false;
+    if (!window->parent) return true;
+  }
+  return false;  // unknown window, or an ancestor that no longer exists
+}
+
+bool SetFocus(HWND handle) { return IsWindow(handle); }
+
+bool UpdateWindow(HWND handle) { return IsWindow(handle); }
+
+bool PostMessage(HWND handle, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  const TvMessage msg{handle, message, wParam, lParam};
+  if (!handle) return ThreadQueue().Post(msg);
+  const std::shared_ptr<MessageQueue> queue = QueueOf(handle);
+  return queue && queue->Post(msg);
+}
+
+bool GetMessage(TvMessage* msg, HWND handle, int timeoutMs) {
+  if (!msg) return false;
+  if (!handle) return ThreadQueue().Take(msg, timeoutMs);
+  const std::shared_ptr<MessageQueue> queue = QueueOf(handle);
+  return queue && queue->Take(msg, timeoutMs);
+}
+
+bool PeekMessage(TvMessage* msg, HWND handle) { return GetMessage(msg, handle, 0); }
+
+std::shared_ptr<WindowSurface> WindowSurfaceOf(HWND handle) {
+  return ReadWindow(handle, std::shared_ptr<WindowSurface>(),
+                    [](const Window& window) { return window.surface; });
+}
+
+bool ReadWindowSurface(HWND handle, SurfaceCopy* copy) {
+  const std::shared_ptr<WindowSurface> surface = WindowSurfaceOf(handle);
+  if (!surface || !copy) return false;
+  surface->Read(copy);
+  return true;
+}
+
+uint64_t WindowDrawCount(HWND handle) {
+  const std::shared_ptr<WindowSurface> surface = WindowSurfaceOf(handle);
+  return surface ? surface->DrawCount() : 0;
+}
+
+}  // namespace tv
