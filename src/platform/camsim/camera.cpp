@@ -79,7 +79,7 @@ bool Camera::Control(uint64_t cycle, uint32_t code, const void* in, uint32_t inS
   if (!in || inSize != 4 || !out) return false;
   switch (LittleEndian32(in)) {
     case kCommandPipe:
-      return WriteCommand(out, outSize);
+      return WriteCommand(out, outSize, returned);
     case kReplyPipe:
       return ReadReply(out, outSize, returned);
     case kFramePipe:
@@ -97,7 +97,7 @@ bool Camera::SetParameter(const void* in, uint32_t inSize) {
   return true;
 }
 
-bool Camera::WriteCommand(const void* out, uint32_t outSize) {
+bool Camera::WriteCommand(const void* out, uint32_t outSize, uint32_t* returned) {
   if (outSize != kPacketBytes || faults_.Take(Fault::RefuseCommand)) return false;
   Packet packet;
   std::memcpy(packet.data(), out, kPacketBytes);
@@ -109,6 +109,7 @@ bool Camera::WriteCommand(const void* out, uint32_t outSize) {
   firmware_.Execute(packet, now);
   if (packet[0] == kCmdPortRead && faults_.Take(Fault::FailPortRead)) firmware_.SpoilReply();
   if (firmware_.TriggerMode() && !wasTriggerMode) trigger_.Arm(now);
+  *returned = kPacketBytes;  // the driver reports the bytes it moved for writes too
   return true;
 }
 

@@ -66,7 +66,7 @@ class Camera final : public DeviceObject, public std::enable_shared_from_this<Ca
   using Lock = std::unique_lock<std::mutex>;
 
   bool Alive(uint64_t cycle) const { return plugged_ && !detached_ && cycle == cycle_; }
-  bool WriteCommand(const void* out, uint32_t outSize);
+  bool WriteCommand(const void* out, uint32_t outSize, uint32_t* returned);
   bool ReadReply(void* out, uint32_t outSize, uint32_t* returned);
   bool ReadFrame(Lock& lock, uint64_t cycle, void* out, uint32_t outSize, uint32_t* returned);
   bool SetParameter(const void* in, uint32_t inSize);
