@@ -59,7 +59,8 @@ int ReleaseDC(HWND window, HDC dc);  // 1 released, 0 not this window's context
 // Copies a rectangle from source to destination. Coordinates are picture coordinates (row 0 at
 // the top) whatever the bitmap's storage order. Sources of 8 bits (through the colour table), 24
 // and 32 bits; destinations of 8 bits (source of 8 bits only) and 24 bits, and window surfaces.
-// Clips to both. false for bad handles or formats.
+// Clips to both. An 8-bit copy moves the indices as they are; a window's context is a destination
+// only. Only kSrcCopy is supported. false for bad handles or formats.
 bool BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
             uint32_t rop);
 // Scales a rectangle by nearest neighbour; a negative extent mirrors along that axis (the source

@@ -30,7 +30,7 @@ constexpr int kSmCxScreen = 0;
 constexpr int kSmCyScreen = 1;
 
 bool RegisterWindowClass(const std::string& className);
-bool UnregisterWindowClass(const std::string& className);
+bool UnregisterWindowClass(const std::string& className);  // false while a live window uses it
 bool IsWindowClassRegistered(const std::string& className);
 
 struct WindowParams {
@@ -42,7 +42,9 @@ struct WindowParams {
   HWND parent = nullptr;
   int childId = 0;
 };
-// null when the class is unknown, the parent is not a window or the size is negative.
+// null when the class is unknown, the parent is not a window, kWsChild comes without a parent,
+// the style has bits other than those above, or the size is negative. Every window but a
+// message-only one has a surface of its client size.
 HWND CreateWindow(const WindowParams& params);
 HWND CreateMessageOnlyWindow();
 bool DestroyWindow(HWND window);  // also destroys its children
@@ -67,7 +69,8 @@ int GetSystemMetrics(int index);  // screen size: TAVRO_SCREEN=WxH, default 1920
 // Posting never blocks. A null window posts to the calling thread's queue; false for a window
 // that does not exist.
 bool PostMessage(HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam);
-// Waits for a message of that window (null: the calling thread's queue); false after timeoutMs
+// Waits for a message of that window (null: the calling thread's queue, which holds only what
+// that thread posted to no window); false after timeoutMs
 // (negative: no limit) or when the window is destroyed.
 bool GetMessage(TvMessage* msg, HWND window, int timeoutMs);
 bool PeekMessage(TvMessage* msg, HWND window);
