@@ -1,0 +1,196 @@
+#include "imaging/format_conversions.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "imaging/pixel_rows.h"
+
+namespace imaging {
+namespace {
+
+using pixel_rows::LoadWord;
+using pixel_rows::MapPixels;
+using pixel_rows::RowOrder;
+using pixel_rows::StoreWord;
+
+// What one pixel becomes, shared by the kernels that differ only in row order or pixel size.
+// Closures rather than functions, so each kernel's loop has its operation inlined.
+
+inline uint8_t TopByteOfTenBits(const uint8_t* word) {
+  return static_cast<uint8_t>((LoadWord(word) >> 2) & 0xFF);
+}
+
+inline uint16_t Spread(const uint8_t* word) { return static_cast<uint16_t>(LoadWord(word) << 6); }
+
+constexpr auto kGray16ToByte = [](uint8_t* out, const uint8_t* in) {
+  out[0] = TopByteOfTenBits(in);
+};
+
+constexpr auto kRgb48ToBytes = [](uint8_t* out, const uint8_t* in) {
+  out[0] = TopByteOfTenBits(in);
+  out[1] = TopByteOfTenBits(in + 2);
+  out[2] = TopByteOfTenBits(in + 4);
+};
+
+// Blue, green, red, optionally written red first. Read before writing: destination and source
+// may be the same pixel.
+template <bool redFirst>
+constexpr auto kCopyThreeBytes = [](uint8_t* out, const uint8_t* in) {
+  const uint8_t blue = in[0], green = in[1], red = in[2];
+  out[0] = redFirst ? red : blue;
+  out[1] = green;
+  out[2] = redFirst ? blue : red;
+};
+
+// Blue, green, red words shifted by 6, optionally written red first, optionally followed by an
+// opaque fourth word.
+template <bool redFirst, bool fourthWord>
+constexpr auto kSpreadRgbWords = [](uint8_t* out, const uint8_t* in) {
+  const uint16_t blue = Spread(in), green = Spread(in + 2), red = Spread(in + 4);
+  StoreWord(out, redFirst ? red : blue);
+  StoreWord(out + 2, green);
+  StoreWord(out + 4, redFirst ? blue : red);
+  if constexpr (fourthWord) StoreWord(out + 6, 0xFFFF);
+};
+
+}  // namespace
+
+int32_t Gray16To8(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_t x, int32_t y,
+                  uint16_t destBytesPerPixel, uint16_t sourceBytesPerPixel, int32_t destStride,
+                  int32_t sourceStride, void*, void*) {
+  return MapPixels<1, 2, RowOrder::kKept>(dest, source, rect, x, y, destBytesPerPixel,
+                                          sourceBytesPerPixel, destStride, sourceStride,
+                                          kGray16ToByte);
+}
+
+int32_t Rgb48To24(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_t x, int32_t y,
+                  uint16_t destBytesPerPixel, uint16_t sourceBytesPerPixel, int32_t destStride,
+                  int32_t sourceStride, void*, void*) {
+  return MapPixels<3, 6, RowOrder::kKept>(dest, source, rect, x, y, destBytesPerPixel,
+                                          sourceBytesPerPixel, destStride, sourceStride,
+                                          kRgb48ToBytes);
+}
+
+int32_t RgbCopy3(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_t x, int32_t y,
+                 uint16_t destBytesPerPixel, uint16_t sourceBytesPerPixel, int32_t destStride,
+                 int32_t sourceStride, void*, void*) {
+  return MapPixels<3, 3, RowOrder::kKept>(dest, source, rect, x, y, destBytesPerPixel,
+                                          sourceBytesPerPixel, destStride, sourceStride,
+                                          kCopyThreeBytes<false>);
+}
+
+int32_t FlipRows(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_t x, int32_t y,
+                 uint16_t destBytesPerPixel, uint16_t sourceBytesPerPixel, int32_t destStride,
+                 int32_t sourceStride, void*, void*) {
+  // The whole stride of each row when the rectangle starts at column 0 on both sides; otherwise
+  // only what both rows hold from the first pixel on, so no row is written past its end.
+  const ptrdiff_t bytes =
+      std::min(static_cast<ptrdiff_t>(destStride) - static_cast<ptrdiff_t>(x) * destBytesPerPixel,
+               static_cast<ptrdiff_t>(sourceStride) -
+                   static_cast<ptrdiff_t>(rect->left) * sourceBytesPerPixel);
+  if (bytes <= 0) return 1;
+  for (int32_t i = 0; i < rect->bottom - rect->top; ++i) {
+    std::memcpy(dest + pixel_rows::Offset(y + i, destStride, x, destBytesPerPixel),
+                source + pixel_rows::Offset(rect->bottom - 1 - i, sourceStride, rect->left,
+                                            sourceBytesPerPixel),
+                static_cast<size_t>(bytes));
+  }
+  return 1;
+}
+
+int32_t Gray16To8Flip(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_t x, int32_t y,
+                      uint16_t destBytesPerPixel, uint16_t sourceBytesPerPixel, int32_t destStride,
+                      int32_t sourceStride, void*, void*) {
+  return MapPixels<1, 2, RowOrder::kTurnedOver>(dest, source, rect, x, y, destBytesPerPixel,
+                                                sourceBytesPerPixel, destStride, sourceStride,
+                                                kGray16ToByte);
+}
+
+int32_t Gray16Shift6(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_t x, int32_t y,
+                     uint16_t destBytesPerPixel, uint16_t sourceBytesPerPixel, int32_t destStride,
+                     int32_t sourceStride, void*, void*) {
+  return MapPixels<2, 2, RowOrder::kKept>(
+      dest, source, rect, x, y, destBytesPerPixel, sourceBytesPerPixel, destStride, sourceStride,
+      [](uint8_t* out, const uint8_t* in) { StoreWord(out, Spread(in)); });
+}
+
+int32_t Rgb48Shift6(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_t x, int32_t y,
+                    uint16_t destBytesPerPixel, uint16_t sourceBytesPerPixel, int32_t destStride,
+                    int32_t sourceStride, void*, void*) {
+  return MapPixels<6, 6, RowOrder::kKept>(dest, source, rect, x, y, destBytesPerPixel,
+                                          sourceBytesPerPixel, destStride, sourceStride,
+                                          kSpreadRgbWords<false, false>);
+}
+
+int32_t Rgb48Shift6Swap(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_t x,
+                        int32_t y, uint16_t destBytesPerPixel, uint16_t sourceBytesPerPixel,
+                        int32_t destStride, int32_t sourceStride, void*, void*) {
+  return MapPixels<6, 6, RowOrder::kKept>(dest, source, rect, x, y, destBytesPerPixel,
+                                          sourceBytesPerPixel, destStride, sourceStride,
+                                          kSpreadRgbWords<true, false>);
+}
+
+int32_t Rgb48To64Shift6(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_t x,
+                        int32_t y, uint16_t destBytesPerPixel, uint16_t sourceBytesPerPixel,
+                        int32_t destStride, int32_t sourceStride, void*, void*) {
+  return MapPixels<8, 6, RowOrder::kKept>(dest, source, rect, x, y, destBytesPerPixel,
+                                          sourceBytesPerPixel, destStride, sourceStride,
+                                          kSpreadRgbWords<false, true>);
+}
+
+int32_t Rgb48To64Shift6Swap(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_t x,
+                            int32_t y, uint16_t destBytesPerPixel, uint16_t sourceBytesPerPixel,
+                            int32_t destStride, int32_t sourceStride, void*, void*) {
+  return MapPixels<8, 6, RowOrder::kKept>(dest, source, rect, x, y, destBytesPerPixel,
+                                          sourceBytesPerPixel, destStride, sourceStride,
+                                          kSpreadRgbWords<true, true>);
+}
+
+int32_t Rgb48To24Flip(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_t x, int32_t y,
+                      uint16_t destBytesPerPixel, uint16_t sourceBytesPerPixel, int32_t destStride,
+                      int32_t sourceStride, void*, void*) {
+  return MapPixels<3, 6, RowOrder::kTurnedOver>(dest, source, rect, x, y, destBytesPerPixel,
+                                                sourceBytesPerPixel, destStride, sourceStride,
+                                                kRgb48ToBytes);
+}
+
+int32_t RgbCopy3Flip(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_t x, int32_t y,
+                     uint16_t destBytesPerPixel, uint16_t sourceBytesPerPixel, int32_t destStride,
+                     int32_t sourceStride, void*, void*) {
+  return MapPixels<3, 3, RowOrder::kTurnedOver>(dest, source, rect, x, y, destBytesPerPixel,
+                                                sourceBytesPerPixel, destStride, sourceStride,
+                                                kCopyThreeBytes<false>);
+}
+
+int32_t SwapRedBlue(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_t x, int32_t y,
+                    uint16_t destBytesPerPixel, uint16_t sourceBytesPerPixel, int32_t destStride,
+                    int32_t sourceStride, void*, void*) {
+  return MapPixels<3, 3, RowOrder::kKept>(dest, source, rect, x, y, destBytesPerPixel,
+                                          sourceBytesPerPixel, destStride, sourceStride,
+                                          kCopyThreeBytes<true>);
+}
+
+int32_t CopyInvertFourth32(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_t x,
+                           int32_t y, uint16_t destBytesPerPixel, uint16_t sourceBytesPerPixel,
+                           int32_t destStride, int32_t sourceStride, void*, void*) {
+  return MapPixels<4, 4, RowOrder::kKept>(dest, source, rect, x, y, destBytesPerPixel,
+                                          sourceBytesPerPixel, destStride, sourceStride,
+                                          [](uint8_t* out, const uint8_t* in) {
+                                            kCopyThreeBytes<false>(out, in);
+                                            out[3] = static_cast<uint8_t>(~in[3]);
+                                          });
+}
+
+int32_t RgbToGray8(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_t x, int32_t y,
+                   uint16_t destBytesPerPixel, uint16_t sourceBytesPerPixel, int32_t destStride,
+                   int32_t sourceStride, void*, void*) {
+  return MapPixels<1, 3, RowOrder::kKept>(
+      dest, source, rect, x, y, destBytesPerPixel, sourceBytesPerPixel, destStride, sourceStride,
+      [](uint8_t* out, const uint8_t* in) {
+        // At most (30 + 59 + 11) x 255 / 100 = 255: always fits in a byte.
+        out[0] = static_cast<uint8_t>((30 * in[2] + 59 * in[1] + 11 * in[0]) / 100);
+      });
+}
+
+}  // namespace imaging
