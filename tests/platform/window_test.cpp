@@ -1,5 +1,7 @@
 #include "platform/window/window.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -277,7 +279,7 @@ TEST(TopLevelWindow, ClientAreaHasTheRequestedSize) {
   EXPECT_EQ(surface.height, 480);
   EXPECT_EQ(surface.stride, 1920);
   EXPECT_EQ(surface.pixels.size(), 1920u * 480u);
-  EXPECT_EQ(surface.pixels.find_first_not_of(uint8_t{0}), std::basic_string<uint8_t>::npos);
+  EXPECT_TRUE(std::all_of(surface.pixels.begin(), surface.pixels.end(), [](uint8_t b) { return b == 0; }));
 }
 
 TEST(TopLevelWindow, FramedStyleGivesTheClientAreaBack) {

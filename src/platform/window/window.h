@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tavro/platform.h"
 
@@ -80,7 +81,7 @@ bool PeekMessage(TvMessage* msg, HWND window);
 // and for a display backend; false for a window without a surface.
 struct SurfaceCopy {
   int width = 0, height = 0, stride = 0;
-  std::basic_string<uint8_t> pixels;
+  std::vector<uint8_t> pixels;
 };
 bool ReadWindowSurface(HWND window, SurfaceCopy* copy);
 // Number of frames drawn into the window's surface since it was created.
