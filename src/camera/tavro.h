@@ -62,6 +62,10 @@ class CTavro {
   void PostErrorOnly(int32_t code);
   // The newest recorded code, removed from the history; 0 when none is left.
   int32_t TakeLastError() { return m_nErrors.TakeNewest(); }
+  // true when the camera has a driver; else code 1 is reported (recorded and posted) or only
+  // posted, and false returned.
+  bool HasDriverElseReport();
+  bool HasDriverElsePost();
 
   // Colour mode lookups; null or false for a mode index outside the table.
   CDibImage* ImageForMode() const;
@@ -165,4 +169,6 @@ class CTavro {
   // The step of Init that creates the driver and the eight image buffers; false when one is
   // missing.
   bool CreateDriverAndImages();
+  // Normalises a mirror flag, passes it to the driver and stores it.
+  int PassMirror(int32_t flag, int (CTavro518QXRQTSdk::*send)(int), int32_t& stored);
 };

@@ -13,6 +13,18 @@ void SetFlag(int32_t* flag, int32_t value) {
 
 }  // namespace
 
+bool CTavro::HasDriverElseReport() {
+  if (m_pDriver) return true;
+  ReportError(ErrNotAvailable);
+  return false;
+}
+
+bool CTavro::HasDriverElsePost() {
+  if (m_pDriver) return true;
+  PostErrorOnly(ErrNotAvailable);
+  return false;
+}
+
 int CTavro::SetColorMode(int32_t bitsPerPixel) {
   const int index = ColorModeForBits(bitsPerPixel);
   if (index < 0) {
@@ -49,49 +61,36 @@ int CTavro::SetWaitTime(int32_t milliseconds) {
 }
 
 int CTavro::GetMirrorH() {
-  if (!m_pDriver) {
-    ReportError(ErrNotAvailable);
-    return 0;
-  }
+  if (!HasDriverElseReport()) return 0;
   return m_analog.nMirrorH;
 }
 
 int CTavro::GetMirrorV() {
-  if (!m_pDriver) {
-    PostErrorOnly(ErrNotAvailable);
-    return 0;
-  }
+  if (!HasDriverElsePost()) return 0;
   return m_analog.nMirrorV;
 }
 
 int CTavro::SetMirrorH(int32_t flag) {
-  if (!m_pDriver) {
-    ReportError(ErrNotAvailable);
-    return 0;
-  }
-  const int32_t on = flag != 0 ? 1 : 0;
-  m_pDriver->SetMirrorH(on);
-  m_analog.nMirrorH = on;
-  return 1;
+  return HasDriverElseReport() ? PassMirror(flag, &CTavro518QXRQTSdk::SetMirrorH, m_analog.nMirrorH)
+                               : 0;
 }
 
 int CTavro::SetMirrorV(int32_t flag) {
-  if (!m_pDriver) {
-    PostErrorOnly(ErrNotAvailable);
-    return 0;
-  }
+  return HasDriverElsePost() ? PassMirror(flag, &CTavro518QXRQTSdk::SetMirrorV, m_analog.nMirrorV)
+                             : 0;
+}
+
+int CTavro::PassMirror(int32_t flag, int (CTavro518QXRQTSdk::*send)(int), int32_t& stored) {
   const int32_t on = flag != 0 ? 1 : 0;
-  m_pDriver->SetMirrorV(on);
-  m_analog.nMirrorV = on;
+  // The driver only records the flag; the picture is mirrored by the image pipeline.
+  (m_pDriver.get()->*send)(on);
+  stored = on;
   return 1;
 }
 
 int CTavro::ReadRegister(int32_t address, int32_t* ok) {
   SetFlag(ok, 0);
-  if (!m_pDriver) {
-    ReportError(ErrNotAvailable);
-    return 0;
-  }
+  if (!HasDriverElseReport()) return 0;
   int value = 0;
   if (!m_pDriver->ReadSensorRegister(address & 0xFF, &value)) {
     ReportError(ErrDeviceAccess);
@@ -102,10 +101,7 @@ int CTavro::ReadRegister(int32_t address, int32_t* ok) {
 }
 
 int CTavro::WriteRegister(int32_t address, int32_t value) {
-  if (!m_pDriver) {
-    ReportError(ErrNotAvailable);
-    return 0;
-  }
+  if (!HasDriverElseReport()) return 0;
   if (!m_pDriver->WriteSensorRegister(address & 0xFF, value)) {
     ReportError(ErrDeviceAccess);
     return 0;
@@ -133,10 +129,7 @@ int CTavro::WriteSromID(int32_t address, int32_t value) {
 }
 
 int CTavro::GetIOPort(uint8_t* value) {
-  if (!m_pDriver) {
-    PostErrorOnly(ErrNotAvailable);
-    return 0;
-  }
+  if (!HasDriverElsePost()) return 0;
   if (value == nullptr) {
     PostErrorOnly(ErrParameter);
     return 0;
@@ -146,9 +139,6 @@ int CTavro::GetIOPort(uint8_t* value) {
 }
 
 int CTavro::SetIOPort(int32_t value) {
-  if (!m_pDriver) {
-    PostErrorOnly(ErrNotAvailable);
-    return 0;
-  }
+  if (!HasDriverElsePost()) return 0;
   return m_pDriver->WritePort(kIoPort, value & 0xFF);
 }

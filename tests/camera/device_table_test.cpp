@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "camera/device_table.h"
+#include "camera/shared_memory.h"
+#include "platform/child_process.h"
+#include "platform/process/process.h"
+
+namespace {
+
+using tavro::test::RunInChild;
+
+HWND FakeWindow(uintptr_t value) { return reinterpret_cast<HWND>(value); }
+
+DEVICESLOT& SlotOf(CSharedMemory& memory, int device) {
+  auto* view = static_cast<uint8_t*>(memory.m_pView);
+  return *reinterpret_cast<DEVICESLOT*>(
+      view + (CDeviceTable::kFirstSlot + device) * sizeof(DEVICESLOT));
+}
+
+class DeviceTable : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(CDeviceTable::Open(memory), 1); }
+  CSharedMemory memory;
+};
+
+TEST_F(DeviceTable, IsCreatedAtItsFullSize) {
+  EXPECT_EQ(memory.ViewSize(), 0x4C0000u);
+  EXPECT_FALSE(CDeviceTable(memory).Held(0));
+}
+
+TEST_F(DeviceTable, ClaimWritesTheSlotAndReleaseClearsIt) {
+  CDeviceTable table(memory);
+  table.Claim(3, FakeWindow(0x1234));
+  const DEVICESLOT& slot = SlotOf(memory, 3);
+  EXPECT_EQ(slot.qwOwner, 0x1234u);
+  EXPECT_EQ(slot.qwOwnerModule, tv::CurrentProcessId());
+  EXPECT_EQ(slot.qwReserved, 0u);
+  EXPECT_STREQ(slot.szModule, "TavroSdk_518QX_RQT.dll");
+  EXPECT_TRUE(table.Held(3));
+  EXPECT_FALSE(table.Held(2));
+  EXPECT_FALSE(table.Held(4));
+
+  table.Release(3, FakeWindow(0x1234));
+  EXPECT_FALSE(table.Held(3));
+  EXPECT_EQ(slot.qwOwner, 0u);
+  EXPECT_EQ(slot.qwOwnerModule, 0u);
+  EXPECT_STREQ(slot.szModule, "");
+}
+
+TEST_F(DeviceTable, OnlyTheHolderReleases) {
+  CDeviceTable table(memory);
+  table.Claim(5, FakeWindow(0x10));
+  table.Release(5, FakeWindow(0x20));
+  EXPECT_TRUE(table.Held(5));
+
+  SlotOf(memory, 5).qwReserved = 1;
+  table.Release(5, FakeWindow(0x10));
+  EXPECT_TRUE(table.Held(5));
+}
+
+TEST_F(DeviceTable, DevicesOutsideTheModelRangeAreIgnored) {
+  CDeviceTable table(memory);
+  std::vector<uint8_t> before(static_cast<uint8_t*>(memory.m_pView),
+                              static_cast<uint8_t*>(memory.m_pView) + memory.ViewSize());
+  for (int device : {-1, 32, 1 << 20}) {
+    table.Claim(device, FakeWindow(0x10));
+    EXPECT_FALSE(table.Held(device));
+  }
+  EXPECT_EQ(std::memcmp(before.data(), memory.m_pView, before.size()), 0);
+}
+
+TEST(DeviceTableWithoutView, DoesNothing) {
+  CSharedMemory none;
+  CDeviceTable table(none);
+  table.Claim(0, FakeWindow(0x10));
+  table.Release(0, FakeWindow(0x10));
+  EXPECT_FALSE(table.Held(0));
+}
+
+TEST_F(DeviceTable, ASecondProcessFindsTheTableAndDoesNotClearIt) {
+  auto* view = static_cast<uint8_t*>(memory.m_pView);
+  view[100] = 0x5A;  // inside the part that a fresh table gets cleared
+  CDeviceTable(memory).Claim(1, FakeWindow(0x77));
+
+  const int result = RunInChild([] {
+    CSharedMemory other;
+    if (CDeviceTable::Open(other) != 1) return 1;
+    if (static_cast<uint8_t*>(other.m_pView)[100] != 0x5A) return 2;
+    if (!CDeviceTable(other).Held(1)) return 3;
+    return 0;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(view[100], 0x5A);
+  EXPECT_TRUE(CDeviceTable(memory).Held(1));
+}
+
+TEST_F(DeviceTable, ASlotHeldByAProcessThatHasEndedIsFree) {
+  const int result = RunInChild([] {
+    CSharedMemory other;
+    if (CDeviceTable::Open(other) != 1) return 1;
+    CDeviceTable(other).Claim(2, FakeWindow(0x99));
+    return CDeviceTable(other).Held(2) ? 0 : 2;
+  });
+  ASSERT_EQ(result, 0);
+  const DEVICESLOT& slot = SlotOf(memory, 2);
+  EXPECT_EQ(slot.qwOwner, 0x99u);  // the claim is still written ...
+  CDeviceTable table(memory);
+  EXPECT_FALSE(table.Held(2));  // ... but its process is gone
+
+  table.Claim(2, FakeWindow(0x44));
+  EXPECT_EQ(slot.qwOwner, 0x44u);
+  EXPECT_EQ(slot.qwOwnerModule, tv::CurrentProcessId());
+  EXPECT_TRUE(table.Held(2));
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "camera/device_table.h"
+#include "camera/tavro.h"
+#include "device/tavro518qx_sdk.h"
+#include "imaging/dib_image.h"
+#include "message_helpers.h"
+#include "platform/camsim/camsim_control.h"
+#include "platform/clock/clock.h"
+#include "platform/scoped_env.h"
+
+namespace {
+
+using tavro::test::MessageWindow;
+using tavro::test::TakeMessages;
+
+void UseSimulatedCamera() {
+  tv::camsim::Config config;
+  config.rate = tv::camsim::Rate::Max;
+  tv::camsim::Configure(config);
+}
+
+TEST(Construction, GivesTheDefaults) {
+  const uint32_t before = tv::TimeGetTime();
+  CTavro camera;
+  EXPECT_EQ(camera.m_pDriver, nullptr);
+  EXPECT_EQ(camera.m_pImage8, nullptr);
+  EXPECT_EQ(camera.m_sharedMem.m_pView, nullptr);
+  EXPECT_STREQ(camera.m_szWndClass, "");
+  EXPECT_EQ(camera.m_nTotalH, 1600);
+  EXPECT_EQ(camera.m_nTotalV, 1200);
+  EXPECT_EQ(camera.m_nWidth, 1600);
+  EXPECT_EQ(camera.m_nHeight, 1200);
+  EXPECT_EQ(camera.m_nStartH, 0);
+  EXPECT_EQ(camera.m_nStartV, 0);
+  EXPECT_EQ(camera.m_nBufferCount, 4);
+  EXPECT_EQ(camera.m_nExposureLines, 1);
+  EXPECT_EQ(camera.m_dClockPeriodMs, 1.0);
+  EXPECT_EQ(camera.m_rcPreview.nLeft, 0);
+  EXPECT_EQ(camera.m_rcPreview.nTop, 0);
+  EXPECT_EQ(camera.m_rcPreview.nWidth, 1600);
+  EXPECT_EQ(camera.m_rcPreview.nHeight, 1200);
+  EXPECT_EQ(camera.m_frameInfo.nSize, 32);
+  EXPECT_EQ(camera.m_frameInfo.pBuffer, nullptr);
+  EXPECT_EQ(camera.m_nWaitTime, 10);
+  EXPECT_EQ(camera.m_nTriggerTimeout, 3000);
+  EXPECT_EQ(camera.m_nColorMode, 0);
+  EXPECT_EQ(camera.m_nMode.load(), 0);
+  EXPECT_EQ(camera.m_analog.nGlobalGain, 0);
+  EXPECT_EQ(camera.m_filter.nGamma, 0);
+  EXPECT_LE(camera.m_dwRateTime - before, 60000u);
+  EXPECT_EQ(camera.TakeLastError(), 0);
+}
+
+TEST(Init, OpensTheTableCreatesTheBuffersAndStoresTheWindowFirst) {
+  MessageWindow window;
+  CTavro camera;
+  const int result = camera.Init(window.get());
+  EXPECT_NE(camera.m_sharedMem.m_pView, nullptr);
+  EXPECT_EQ(camera.m_hAppWnd, window.get());
+  for (CDibImage* image : {camera.m_pImage8.get(), camera.m_pImage16.get(),
+                           camera.m_pImage24.get(), camera.m_pImage32.get(),
+                           camera.m_pImage48.get(), camera.m_pImage64.get(),
+                           camera.m_pImageWork.get(), camera.m_pImageDisplay.get()}) {
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->Bits(), nullptr);  // empty until acquisition sizes it
+  }
+  if (camera.m_pDriver) {
+    EXPECT_EQ(result, 1);
+  } else {
+    // Without a driver initialisation fails, and the window already hears why.
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(camera.TakeLastError(), ErrResource);
+    const auto messages = TakeMessages(window.get());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].lParam, ErrResource);
+  }
+}
+
+TEST(Init, WithoutTheSharedTableRecordsFiveWithoutPosting) {
+  // No shared memory object can have a name this long.
+  tavro::test::ScopedEnv longName("TAVRO_SHM_NAME", std::string(300, 'x'));
+  MessageWindow window;
+  CTavro camera;
+  EXPECT_EQ(camera.Init(window.get()), 0);
+  EXPECT_EQ(camera.TakeLastError(), ErrResource);
+  EXPECT_EQ(camera.m_hAppWnd, nullptr);
+  EXPECT_EQ(camera.m_pDriver, nullptr);
+  EXPECT_EQ(camera.m_pImage8, nullptr);
+  EXPECT_TRUE(TakeMessages(window.get()).empty());
+}
+
+class InitWithDriver : public testing::Test {
+ protected:
+  void SetUp() override {
+    UseSimulatedCamera();
+    camera = std::make_unique<CTavro>();
+    camera->m_pDriver = std::make_unique<CTavro518QXRQTSdk>();
+  }
+  MessageWindow window;
+  std::unique_ptr<CTavro> camera;
+};
+
+TEST_F(InitWithDriver, SetsUpTheSensorAndThePreviewPlacement) {
+  camera->m_nWidth = 800;
+  camera->m_nHeight = 600;
+  EXPECT_EQ(camera->Init(window.get()), 1);
+  EXPECT_EQ(camera->m_rcPreview.nWidth, 800);
+  EXPECT_EQ(camera->m_rcPreview.nHeight, 600);
+  EXPECT_EQ(camera->TakeLastError(), 0);
+  EXPECT_TRUE(TakeMessages(window.get()).empty());
+}
+
+TEST_F(InitWithDriver, AnInvalidCaptureWindowReportsSevenAndFallsBackToTheSensor) {
+  camera->m_nStartH = 1;  // start + width passes the sensor's edge
+  camera->m_nTotalV = 5;
+  EXPECT_EQ(camera->Init(window.get()), 1);
+  EXPECT_EQ(camera->TakeLastError(), ErrCaptureWindow);
+  EXPECT_EQ(camera->m_nStartH, 0);
+  EXPECT_EQ(camera->m_nTotalH, 1600);
+  EXPECT_EQ(camera->m_nTotalV, 1200);
+  EXPECT_EQ(camera->m_nWidth, 1600);
+  EXPECT_EQ(camera->m_nHeight, 1200);
+  const auto messages = TakeMessages(window.get());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].lParam, ErrCaptureWindow);
+}
+
+TEST_F(InitWithDriver, DestructionReleasesTheDeviceSlot) {
+  ASSERT_EQ(camera->Init(window.get()), 1);
+  const int device = camera->m_pDriver->GetDeviceIndex();
+  camera->ClaimDeviceSlot(device);
+  CSharedMemory observer;
+  ASSERT_EQ(CDeviceTable::Open(observer), 1);
+  ASSERT_TRUE(CDeviceTable(observer).Held(device));
+
+  camera.reset();
+  EXPECT_FALSE(CDeviceTable(observer).Held(device));
+}
+
+struct CaptureWindowCase {
+  const char* name;
+  int32_t startH, width, startV, height, subSample;
+  bool valid;
+};
+
+class CaptureWindowCheck : public testing::TestWithParam<CaptureWindowCase> {};
+
+TEST_P(CaptureWindowCheck, Classifies) {
+  const CaptureWindowCase& c = GetParam();
+  CTavro camera;
+  camera.m_nStartH = c.startH;
+  camera.m_nWidth = c.width;
+  camera.m_nStartV = c.startV;
+  camera.m_nHeight = c.height;
+  camera.m_nSubSample = c.subSample;
+  EXPECT_EQ(camera.CheckCaptureWindow(), c.valid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, CaptureWindowCheck,
+    testing::Values(CaptureWindowCase{"FullSensor", 0, 1600, 0, 1200, 0, true},
+                    CaptureWindowCase{"Centre", 800, 800, 600, 600, 0, true},
+                    CaptureWindowCase{"Empty", 1600, 0, 1200, 0, 0, true},
+                    CaptureWindowCase{"PastTheRightEdge", 1, 1600, 0, 1200, 0, false},
+                    CaptureWindowCase{"PastTheBottomEdge", 0, 1600, 1, 1200, 0, false},
+                    CaptureWindowCase{"NegativeStart", -2, 100, 0, 100, 0, false},
+                    CaptureWindowCase{"NegativeHeight", 0, 100, 0, -1, 0, false},
+                    CaptureWindowCase{"HugeValuesDoNotWrap", 0x7FFFFFFF, 0x7FFFFFFF, 0, 1, 0,
+                                      false},
+                    CaptureWindowCase{"SubSampleOne", 0, 1600, 0, 1200, 1, false},
+                    CaptureWindowCase{"SubSampleNineteen", 0, 1600, 0, 1200, 19, false},
+                    CaptureWindowCase{"SubSampleFour", 0, 1600, 0, 1200, 4, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
