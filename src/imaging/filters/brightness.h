@@ -1,0 +1,17 @@
+#pragma once
+#include <cstdint>
+
+#include "imaging/raster_kernel.h"
+
+// Brightness: every channel value is multiplied by a factor of the block's value B (-255 .. 255):
+// 1 - |B| / 255 below 0, 1 + 10 B / 255 above, computed in double and rounded to single precision;
+// the single-precision product is truncated and clamped to the channel maximum. Parameter block:
+// ValueBlock. Colour kernels change blue, green and red and leave a fourth byte or word alone.
+
+// The single-precision factor of a brightness value.
+float BrightnessFactor(int32_t value);
+
+extern const RasterKernel Brightness8;
+extern const RasterKernel Brightness16;
+extern const RasterKernel BrightnessRgb24;
+extern const RasterKernel BrightnessRgb48;

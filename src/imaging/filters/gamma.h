@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdint>
+
+#include "imaging/filters/channel_table.h"
+#include "imaging/raster_kernel.h"
+
+// Gamma: a table raises every channel value, taken as a fraction of the range, to the power g of
+// the block's value G (0 .. 200): g = G / 100 up to 100, then (G - 100) / 10 + 1. GammaRgb24 alone
+// limits g to 0.001 .. 99.999, so that black stays black at G = 0. Parameter block: ValueBlock.
+// Colour kernels change blue, green and red and leave a fourth byte or word alone.
+
+// The exponent of a gamma value.
+double GammaExponent(int32_t value);
+
+// Fills the table T[i] = trunc(pow(i / divisor, g) * (entries - 1)) for i < entries, and entry
+// `entries` with the maximum entries - 1.
+void FillGammaTable(imaging::ChannelTable& table, int32_t entries, double divisor, double exponent);
+
+extern const RasterKernel Gamma8;
+extern const RasterKernel Gamma16;
+extern const RasterKernel GammaRgb24;
+extern const RasterKernel GammaRgb48;

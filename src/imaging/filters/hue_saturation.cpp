@@ -1,0 +1,148 @@
+#include "imaging/filters/hue_saturation.h"
+
+#include <algorithm>
+
+#include "imaging/filters/filter_blocks.h"
+#include "imaging/filters/kernel_frame.h"
+
+namespace {
+
+// Steps per sector of the hexcone; six sectors make a turn of 1530 steps.
+constexpr int32_t kSectorSteps = 255;
+
+// Packed colours 0xRRGGBB with all three channels k.
+constexpr std::array<int32_t, 256> kGrey = [] {
+  std::array<int32_t, 256> grey{};
+  for (int32_t k = 0; k < 256; ++k) grey[k] = 0x010101 * k;
+  return grey;
+}();
+
+// 0xFF0000 / k, so that t / C in sector steps is (t * recip[C] + 0x8000) >> 16. Entry 0 is unused.
+constexpr std::array<int32_t, 256> kReciprocal = [] {
+  std::array<int32_t, 256> reciprocal{};
+  for (int32_t k = 1; k < 256; ++k) reciprocal[k] = 0xFF0000 / k;
+  return reciprocal;
+}();
+
+// Largest chroma a colour of doubled lightness i (max + min, 0 .. 510) can carry. At lightness 0
+// the lightness value of i is i itself, so that table is the identity and is not kept.
+constexpr std::array<int32_t, 512> kChromaLimit = [] {
+  std::array<int32_t, 512> limit{};
+  for (int32_t i = 0; i < 512; ++i) limit[i] = std::min(i, 511 - i);
+  return limit;
+}();
+
+// How the step d enters the channels in each sector: the channels in mask get the new chroma, and
+// d times the multiplier moves one channel. Twelve entries, so a sector up to 11 needs no modulo.
+struct SectorRule {
+  int32_t mask;
+  int32_t multiplier;
+};
+constexpr SectorRule kSectorRules[12] = {
+    {0xFF00FF, -1},     {0xFF0000, 256},   {0xFFFF00, -65536}, {0x00FF00, 1},
+    {0x00FFFF, -256},   {0x0000FF, 65536}, {0xFF00FF, -1},     {0xFF0000, 256},
+    {0xFFFF00, -65536}, {0x00FF00, 1},     {0x00FFFF, -256},   {0x0000FF, 65536},
+};
+
+// A hue in degrees as whole sectors and remaining steps of the hexcone.
+struct HueRotation {
+  int32_t sectors;
+  int32_t steps;
+};
+
+HueRotation RotationOf(int32_t hue) {
+  // Truncated towards zero, then taken as an unsigned 16-bit fraction of a turn.
+  const auto turn = static_cast<uint16_t>(static_cast<int64_t>(hue) * 65536 / 360);
+  const int32_t h6 = (turn * 6) >> 8;             // 0 .. 1535
+  const int32_t h = h6 - 2 * ((h6 + 256) / 512);  // 0 .. 1529
+  return {h / kSectorSteps, h % kSectorSteps};
+}
+
+// The new colour of (red, green, blue), 0 .. 255 each, packed as 0xRRGGBB.
+int32_t RotateColour(int32_t red, int32_t green, int32_t blue, HueRotation rotation,
+                     const std::array<int32_t, 256>& saturatedChroma) {
+  int32_t sector;
+  int32_t t;
+  int32_t maximum;
+  if (blue > std::max(red, green)) {
+    sector = 5, t = red - green, maximum = blue;
+  } else if (red >= green) {
+    sector = 1, t = green - blue, maximum = red;
+  } else {
+    sector = 3, t = blue - red, maximum = green;
+  }
+  const int32_t minimum = std::min({red, green, blue});
+  const int32_t chroma = maximum - minimum;
+  if (t < 0) {
+    sector -= 1;
+    t += chroma;
+  }
+  const int32_t lightness2 = maximum + minimum;
+  const int32_t newChroma = std::min(saturatedChroma[chroma], kChromaLimit[lightness2]);
+  const int32_t low = (lightness2 - newChroma) >> 1;
+  const int32_t span = ((lightness2 + newChroma) >> 1) - low;
+  int32_t colour = kGrey[low];
+  if (chroma > 0) {
+    int32_t position = ((t * kReciprocal[chroma] + 0x8000) >> 16) + rotation.steps;
+    int32_t newSector = sector + rotation.sectors;
+    if (position >= kSectorSteps) {
+      position -= kSectorSteps;
+      newSector += 1;
+    }
+    const int32_t step = (span * position + 128) >> 8;
+    const SectorRule& rule = kSectorRules[newSector];
+    colour += (kGrey[span] & rule.mask) + step * rule.multiplier;
+  }
+  return colour;
+}
+
+// Channels are blue, green, red; 16-bit channels are taken at their top eight significant bits.
+template <typename Sample>
+int32_t ApplyHueSaturation(const imaging::KernelFrame& frame, void* param1, void* param2) {
+  if (!frame.SourceHolds(3 * sizeof(Sample)) || !frame.DestHolds(3 * sizeof(Sample))) return 1;
+  const HueSaturationBlock& block = BlockOf<HueSaturationBlock>(param1);
+  CHueSaturationTables ownTables;
+  CHueSaturationTables& tables =
+      param2 != nullptr ? *static_cast<CHueSaturationTables*>(param2) : ownTables;
+  tables.Prepare(block.saturation);
+  const std::array<int32_t, 256>& saturatedChroma = tables.SaturatedChroma();
+  const HueRotation rotation = RotationOf(block.hue);
+  const int32_t shift = imaging::ChannelBits<Sample>(block.bitDepth) - 8;
+  const int32_t sourceStep = frame.sourceBpp / static_cast<int32_t>(sizeof(Sample));
+  const int32_t destStep = frame.destBpp / static_cast<int32_t>(sizeof(Sample));
+  for (int32_t row = 0; row < frame.Height(); ++row) {
+    const Sample* in = frame.SourceRow<Sample>(row);
+    Sample* out = frame.DestRow<Sample>(row);
+    for (int32_t i = 0; i < frame.Width(); ++i) {
+      const Sample* pixel = in + i * sourceStep;
+      // Larger 16-bit values than the bit depth allows count as 255.
+      const int32_t blue = std::min(pixel[0] >> shift, 255);
+      const int32_t green = std::min(pixel[1] >> shift, 255);
+      const int32_t red = std::min(pixel[2] >> shift, 255);
+      const int32_t colour = RotateColour(red, green, blue, rotation, saturatedChroma);
+      Sample* target = out + i * destStep;
+      target[0] = static_cast<Sample>((colour & 0xFF) << shift);
+      target[1] = static_cast<Sample>(((colour >> 8) & 0xFF) << shift);
+      target[2] = static_cast<Sample>(((colour >> 16) & 0xFF) << shift);
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
+CHueSaturationTables::CHueSaturationTables() : m_nSaturation(0), m_satTable{} { Build(0); }
+
+void CHueSaturationTables::Prepare(int32_t saturation) {
+  const int32_t limited = std::clamp(saturation, -255, 255);
+  if (limited != m_nSaturation) Build(limited);
+}
+
+// Limiting the saturation keeps every table entry, and so every channel, within 0 .. 255.
+void CHueSaturationTables::Build(int32_t saturation) {
+  m_nSaturation = saturation;
+  for (int32_t c = 0; c < 256; ++c) m_satTable[c] = ((saturation + 256) * 256 * c + 0x8000) >> 16;
+}
+
+const RasterKernel HueSaturationRgb24 = imaging::KernelEntry<ApplyHueSaturation<uint8_t>>;
+const RasterKernel HueSaturationRgb48 = imaging::KernelEntry<ApplyHueSaturation<uint16_t>>;
