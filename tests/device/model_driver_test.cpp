@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "device/sensor_startup_table.h"
+#include "driver_probe.h"
+
+namespace devtest {
+namespace {
+
+using tv::camsim::CameraAt;
+using tv::camsim::Fault;
+
+class ModelDriver : public ::testing::Test {
+ protected:
+  void SetUp() override { CameraAt(0).ClearCommands(); }
+
+  // The value of a sensor register as the camera holds it.
+  static uint32_t Reg(int address) { return CameraAt(0).Register(address); }
+
+  SimulatedCameras cameras{{0, 1}};
+  ModelProbe driver;
+};
+
+TEST_F(ModelDriver, ConstructionLeavesCameraZeroAtItsDefaults) {
+  EXPECT_STREQ(driver.m_szDeviceBase, "Tvro518QXRQT");
+  EXPECT_STREQ(driver.m_szPath, "\\\\.\\Tvro518QXRQT-0");
+  EXPECT_TRUE(driver.IsDevicePresent(0));
+  EXPECT_TRUE(driver.IsDevicePresent(1));
+  EXPECT_FALSE(driver.IsDevicePresent(2));
+  EXPECT_EQ(driver.m_bNeedInit, 0);
+  EXPECT_EQ(driver.GetGlobalGain(), 512);
+  EXPECT_EQ(driver.GetExposure(), 64);
+  EXPECT_EQ(Reg(6), 0u);
+  EXPECT_EQ(Reg(7), 8u);
+  EXPECT_EQ(Reg(158), 0u);
+  EXPECT_EQ(Reg(159), 1u);
+  EXPECT_EQ(Reg(161), 0u);
+  EXPECT_EQ(Reg(162), 1u);
+  EXPECT_EQ(Reg(8), 0u);
+  EXPECT_EQ(Reg(32), 11u | 0x10);  // end of start-up, then free-running
+  EXPECT_EQ(Reg(33), 1u);
+  EXPECT_EQ(CameraAt(0).FrameSamples(), 1920000u);
+  EXPECT_EQ(driver.m_bLargeTransfer.load(), 0);  // full frame, 8-bit samples
+  EXPECT_FALSE(CameraAt(0).SixteenBitSamples());
+  EXPECT_FALSE(CameraAt(0).TriggerMode());
+  EXPECT_EQ(driver.GetMirrorV(), 0);
+  EXPECT_EQ(driver.m_nCopyWidth, 1600);
+  EXPECT_EQ(driver.m_nCopyHeight, 1200);
+  EXPECT_EQ(CameraAt(0).OpenHandles(), 0);
+}
+
+TEST(ModelWithoutCamera, ConstructsAndReportsTheFailedWrites) {
+  ConfigureSimulator({});
+  ModelProbe driver;
+  EXPECT_FALSE(driver.IsDevicePresent(0));
+  EXPECT_EQ(driver.GetGlobalGain(), 0);
+  EXPECT_EQ(driver.GetExposure(), 0);
+  EXPECT_EQ(driver.SetGlobalGain(100), 0);
+  EXPECT_EQ(driver.SetExposure(100), 0);
+  EXPECT_EQ(driver.SetTriggerMode(1), 0);
+  EXPECT_EQ(driver.SetClockMode(1), 0);
+  uint8_t mode = 9;
+  EXPECT_EQ(driver.GetClockMode(&mode), 0);
+  EXPECT_EQ(mode, 9);
+  EXPECT_EQ(driver.InitializeSensor(), 1);
+}
+
+TEST_F(ModelDriver, StartUpSendsTheTableThenTheClockPulse) {
+  driver.m_bNeedInit = 1;
+  ASSERT_EQ(driver.InitializeSensor(), 1);
+  EXPECT_EQ(driver.m_bNeedInit, 0);
+  const std::vector<std::pair<int, int>> ports = PortWrites(CameraAt(0));
+  ASSERT_EQ(ports.size(), 2u);
+  EXPECT_EQ(ports[0], std::make_pair(6, 17));
+  EXPECT_EQ(ports[1], std::make_pair(6, 0));
+
+  const std::vector<SensorWrite> writes = SensorWrites(CameraAt(0));
+  ASSERT_EQ(writes.size(), 690u);
+  const auto table = SensorStartupTable();
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const uint32_t mask = table[i].address < 192 ? 0x3F : table[i].address < 384 ? 0xFFFF : 0x3FFFFF;
+    ASSERT_EQ(writes[i], (SensorWrite{table[i].address, table[i].value & mask})) << i;
+  }
+  const std::vector<SensorWrite> pulse(writes.end() - 5, writes.end());
+  EXPECT_EQ(pulse, (std::vector<SensorWrite>{{25, 32}, {26, 1}, {25, 0}, {26, 0}, {32, 11}}));
+  EXPECT_EQ(CommandsWithCode(CameraAt(0), CMD_PORT_READ).size(), 1u);  // the clock mode
+
+  CameraAt(0).ClearCommands();
+  EXPECT_EQ(driver.InitializeSensor(), 1);  // nothing more to do
+  EXPECT_TRUE(CameraAt(0).Commands().empty());
+}
+
+struct ClockCase {
+  int port15;  // -1: the port read fails
+  uint32_t pulse;
+};
+
+class StartUpClock : public ModelDriver, public ::testing::WithParamInterface<ClockCase> {};
+
+TEST_P(StartUpClock, PulseFollowsTheClockMode) {
+  const ClockCase& c = GetParam();
+  if (c.port15 >= 0) {
+    ASSERT_EQ(driver.WritePort(15, c.port15), 1);
+  } else {
+    CameraAt(0).InjectFault(Fault::FailPortRead);
+  }
+  CameraAt(0).ClearCommands();
+  driver.m_bNeedInit = 1;
+  ASSERT_EQ(driver.InitializeSensor(), 1);
+  const std::vector<SensorWrite> writes = SensorWrites(CameraAt(0));
+  ASSERT_EQ(writes.size(), 690u);
+  EXPECT_EQ(writes[685], (SensorWrite{25, c.pulse}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, StartUpClock,
+                         ::testing::Values(ClockCase{0, 32}, ClockCase{1, 24}, ClockCase{3, 40},
+                                           ClockCase{-1, 32}));
+
+TEST_F(ModelDriver, ClockModeTwoIsThreeOnThePort) {
+  ASSERT_EQ(driver.SetClockMode(0x102), 1);  // the low byte counts
+  EXPECT_EQ(CameraAt(0).Port(15), 3);
+  const std::vector<SensorWrite> writes = SensorWrites(CameraAt(0));
+  ASSERT_EQ(writes.size(), 691u);  // register 32 cleared, then the whole start-up
+  EXPECT_EQ(writes[0], (SensorWrite{32, 0}));
+  EXPECT_EQ(writes[686], (SensorWrite{25, 40}));
+  EXPECT_EQ(writes.back(), (SensorWrite{32, 11}));
+  uint8_t mode = 0;
+  ASSERT_EQ(driver.GetClockMode(&mode), 1);
+  EXPECT_EQ(mode, 2);
+
+  ASSERT_EQ(driver.SetClockMode(1), 1);
+  ASSERT_EQ(driver.GetClockMode(&mode), 1);
+  EXPECT_EQ(mode, 1);
+  EXPECT_EQ(driver.GetClockMode(nullptr), 0);
+
+  CameraAt(0).InjectFault(Fault::FailPortRead);
+  mode = 7;
+  EXPECT_EQ(driver.GetClockMode(&mode), 0);
+  EXPECT_EQ(mode, 7);
+}
+
+TEST_F(ModelDriver, FullFrameProgramsTheSampleCountAndPicksTheRequestSize) {
+  ASSERT_EQ(driver.SetFrameGeometry(0, 0, 1600, 1200, 0), 0);
+  const std::vector<std::pair<int, int>> expected = {
+      {0, 0x00}, {1, 0x4C}, {2, 0x1D}, {3, 0x02}, {3, 0x00}};
+  EXPECT_EQ(PortWrites(CameraAt(0)), expected);
+  EXPECT_EQ(Reg(54), 0u);
+  EXPECT_EQ(driver.m_nTransferPixels, 1920000);
+  EXPECT_EQ(driver.m_bLargeTransfer.load(), 0);
+
+  ASSERT_EQ(driver.SetSampleWidth(1), 1);
+  ASSERT_EQ(driver.SetFrameGeometry(0, 0, 1600, 1200, 0), 0);
+  EXPECT_EQ(driver.m_bLargeTransfer.load(), 1);
+}
+
+struct LargeCase {
+  int height;
+  int sixteenBit;
+  int large;
+};
+
+class LargeSwitch : public ModelDriver, public ::testing::WithParamInterface<LargeCase> {};
+
+TEST_P(LargeSwitch, LargeRequestsFromThreeMillionBytes) {
+  const LargeCase& c = GetParam();
+  ASSERT_EQ(driver.SetSampleWidth(c.sixteenBit), 1);
+  ASSERT_EQ(driver.SetFrameGeometry(0, 0, 1600, c.height, 0), 0);
+  EXPECT_EQ(driver.m_bLargeTransfer.load(), c.large);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, LargeSwitch,
+    ::testing::Values(LargeCase{960, 1, 1},  // 1,536,000 samples: exactly 3,072,000 bytes
+                      LargeCase{959, 1, 0},  // 1,534,976 samples after rounding
+                      LargeCase{1200, 0, 0},
+                      LargeCase{1200, 2, 0}));  // only a flag of exactly 1 doubles the count
+
+TEST_F(ModelDriver, RefusedGeometriesChangeNothing) {
+  const int refused[][5] = {{1, 0, 1600, 1200, 0}, {0, 0, 3, 100, 0},    {0, 0, 100, 2, 0},
+                            {0, 1, 1600, 1200, 0}, {-1, 0, 100, 100, 0}, {0, -1, 100, 100, 0},
+                            {0, 0, 100, 100, 4},   {0, 0, 100, 100, -1}};
+  for (const auto& g : refused) {
+    EXPECT_EQ(driver.SetFrameGeometry(g[0], g[1], g[2], g[3], g[4]), 1)
+        << g[0] << "," << g[1] << " " << g[2] << "x" << g[3] << " sampling " << g[4];
+  }
+  EXPECT_TRUE(CameraAt(0).Commands().empty());
+  EXPECT_EQ(driver.m_nTransferPixels, 1920000);
+}
+
+TEST_F(ModelDriver, SamplingTwoTransfersAQuarterOfTheLines) {
+  ASSERT_EQ(driver.SetFrameGeometry(0, 0, 1600, 1200, 2), 0);
+  EXPECT_EQ(Reg(54), 9u);
+  EXPECT_EQ(driver.m_nCopyWidth, 1600);
+  EXPECT_EQ(driver.m_nCopyHeight, 300);
+  EXPECT_EQ(driver.m_nRawLines, 300);
+  EXPECT_EQ(driver.m_nTransferPixels, 480256);  // 480,000 rounded up to 1024-sample blocks
+
+  for (int sampling : {1, 3}) {
+    ASSERT_EQ(driver.SetFrameGeometry(8, 4, 640, 480, sampling), 0);
+    EXPECT_EQ(Reg(54), 0u);
+    EXPECT_EQ(driver.m_nCopyHeight, 480);
+    EXPECT_EQ(driver.m_nCropX, 0);  // the transfer always starts at the sensor's corner
+    EXPECT_EQ(driver.m_nCropY, 0);
+  }
+}
+
+struct ExposureCase {
+  int given;
+  int recorded;
+  uint32_t low, high;
+};
+
+class Exposure : public ModelDriver, public ::testing::WithParamInterface<ExposureCase> {};
+
+TEST_P(Exposure, IsClampedAndSplitOverBothPairs) {
+  const ExposureCase& c = GetParam();
+  ASSERT_EQ(driver.SetExposure(static_cast<uint16_t>(c.given)), 1);
+  EXPECT_EQ(driver.GetExposure(), c.recorded);
+  EXPECT_EQ(Reg(158), c.low);
+  EXPECT_EQ(Reg(161), c.low);
+  EXPECT_EQ(Reg(159), c.high);
+  EXPECT_EQ(Reg(162), c.high);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, Exposure,
+                         ::testing::Values(ExposureCase{0, 2, 2, 0}, ExposureCase{5000, 1252, 36, 19},
+                                           ExposureCase{100, 100, 36, 1},
+                                           ExposureCase{1252, 1252, 36, 19}));
+
+TEST_F(ModelDriver, ExposureFailureKeepsTheRecordedValue) {
+  CameraAt(0).InjectFault(Fault::RefuseCommand);
+  EXPECT_EQ(driver.SetExposure(300), 0);
+  EXPECT_EQ(driver.GetExposure(), 64);
+  EXPECT_EQ(SensorWrites(CameraAt(0)).size(), 3u);  // the other writes are still made
+}
+
+struct GainCase {
+  int given;
+  int recorded;
+  uint32_t low, high;
+};
+
+class Gain : public ModelDriver, public ::testing::WithParamInterface<GainCase> {};
+
+TEST_P(Gain, DropsTheBitsAboveNine) {
+  const GainCase& c = GetParam();
+  ASSERT_EQ(driver.SetGlobalGain(static_cast<uint16_t>(c.given)), 1);
+  EXPECT_EQ(driver.GetGlobalGain(), c.recorded);
+  EXPECT_EQ(Reg(6), c.low);
+  EXPECT_EQ(Reg(7), c.high);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, Gain,
+                         ::testing::Values(GainCase{1024, 0, 0, 0}, GainCase{1023, 1023, 63, 15},
+                                           GainCase{0x5555, 0x155, 0x15, 0x5},
+                                           GainCase{0, 0, 0, 0}));
+
+TEST_F(ModelDriver, GainFailureKeepsTheRecordedValue) {
+  CameraAt(0).InjectFault(Fault::RefuseCommand);
+  EXPECT_EQ(driver.SetGlobalGain(100), 0);
+  EXPECT_EQ(driver.GetGlobalGain(), 512);
+  EXPECT_EQ(SensorWrites(CameraAt(0)).size(), 1u);
+}
+
+TEST_F(ModelDriver, TriggerModeSetTwiceKeepsTwentyEight) {
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_EQ(driver.SetTriggerMode(1), 1);
+    EXPECT_TRUE(CameraAt(0).TriggerMode());
+    EXPECT_EQ(Reg(33) & 0x1F, 28u) << pass;
+    EXPECT_EQ(Reg(32) & 0x10, 0u);
+    EXPECT_EQ(Reg(32), 11u);
+  }
+  ASSERT_EQ(driver.SetTriggerMode(0), 1);
+  EXPECT_FALSE(CameraAt(0).TriggerMode());
+  EXPECT_EQ(Reg(33), 1u);
+  EXPECT_EQ(Reg(32), 11u | 0x10);
+
+  // Any non-zero value switches the port, but only 1 sets the sensor's trigger readout.
+  ASSERT_EQ(driver.SetTriggerMode(2), 1);
+  EXPECT_TRUE(CameraAt(0).TriggerMode());
+  EXPECT_EQ(Reg(33), 1u);
+}
+
+TEST_F(ModelDriver, SampleWidthCommandAlwaysCarriesOneAndPortFourteenDecides) {
+  for (int flag : {3, 0}) {
+    CameraAt(0).ClearCommands();
+    ASSERT_EQ(driver.SetSampleWidth(flag), 1);
+    EXPECT_EQ(driver.m_bSixteenBit, flag);
+    const auto sent = CameraAt(0).Commands();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], Wire({0x0A, 1}));
+    EXPECT_EQ(sent[1], Wire({0x25, 14, flag != 0}));
+    EXPECT_EQ(CameraAt(0).SixteenBitSamples(), flag != 0);
+  }
+}
+
+TEST_F(ModelDriver, MirrorsAreRecordedOnly) {
+  EXPECT_EQ(driver.SetMirrorH(5), 0);
+  EXPECT_EQ(driver.SetMirrorV(-1), 0);
+  EXPECT_EQ(driver.GetMirrorH(), 1);
+  EXPECT_EQ(driver.GetMirrorV(), 1);
+  EXPECT_EQ(driver.SetMirrorH(0), 0);
+  EXPECT_EQ(driver.GetMirrorH(), 0);
+  EXPECT_TRUE(CameraAt(0).Commands().empty());
+}
+
+TEST_F(ModelDriver, SelectingAnotherCameraStartsItAndKeepsTheSettings) {
+  ASSERT_EQ(driver.SetGlobalGain(700), 1);
+  ASSERT_EQ(driver.SetMirrorV(1), 0);
+  ASSERT_EQ(driver.WriteSensorRegister(63, 5), 1);  // a register the start-up leaves alone
+  driver.SetTriggerWait(1234);
+  ASSERT_EQ(driver.SelectCamera(1), 0);
+  EXPECT_STREQ(driver.m_szPath, "\\\\.\\Tvro518QXRQT-1");
+  EXPECT_EQ(driver.GetDeviceIndex(), 1);
+  EXPECT_EQ(SensorWrites(CameraAt(1)).size(), 690u + 1 + 2);  // start-up, sampling, trigger mode
+  EXPECT_EQ(CameraAt(1).FrameSamples(), 1920000u);
+  EXPECT_EQ(driver.GetGlobalGain(), 700);  // the camera object sends it again itself
+  EXPECT_EQ(driver.GetMirrorV(), 0);
+  EXPECT_EQ(driver.m_nTriggerWaitMs, 3000);
+  int shadow = 0;
+  ASSERT_EQ(driver.ReadSensorRegister(63, &shadow), 1);
+  EXPECT_EQ(shadow, 5);
+}
+
+TEST_F(ModelDriver, SelectingASlotOutsideTheTableFails) {
+  EXPECT_EQ(driver.SelectCamera(32), klv::kBadDeviceIndex);
+  EXPECT_EQ(driver.SelectCamera(-1), klv::kBadDeviceIndex);
+  EXPECT_STREQ(driver.m_szPath, "\\\\.\\Tvro518QXRQT-0");
+}
+
+TEST(ModelConstants, RangesOfGainAndExposure) {
+  ConfigureSimulator({});
+  const CTavro518QXRQTSdk driver;
+  EXPECT_EQ(driver.GetDefaultGlobalGain(), 512);
+  EXPECT_EQ(driver.GetMaxGlobalGain(), 1023);
+  EXPECT_EQ(driver.GetMinExposure(), 2);
+  EXPECT_EQ(driver.GetMaxExposure(), 1252);
+  EXPECT_EQ(CTavro518QXRQTSdk::kSensorWidth, 1600);
+  EXPECT_EQ(CTavro518QXRQTSdk::kSensorHeight, 1200);
+}
+
+}  // namespace
+}  // namespace devtest
