@@ -104,10 +104,18 @@ class InitWithDriver : public testing::Test {
   std::unique_ptr<CTavro> camera;
 };
 
-TEST_F(InitWithDriver, SetsUpTheSensorAndThePreviewPlacement) {
+TEST_F(InitWithDriver, SendsTheAnalogSettingsAndPlacesThePreview) {
   camera->m_nWidth = 800;
   camera->m_nHeight = 600;
+  camera->m_analog.nGlobalGain = 700;
+  camera->m_analog.nExposure = 500;
+  camera->m_analog.nMirrorV = 1;
+  camera->m_analog.nMirrorH = 1;
   EXPECT_EQ(camera->Init(window.get()), 1);
+  EXPECT_EQ(camera->m_pDriver->GetGlobalGain(), 700);
+  EXPECT_EQ(camera->m_pDriver->GetExposure(), 500);
+  EXPECT_EQ(camera->m_pDriver->GetMirrorV(), 1);
+  EXPECT_EQ(camera->m_pDriver->GetMirrorH(), 1);
   EXPECT_EQ(camera->m_rcPreview.nWidth, 800);
   EXPECT_EQ(camera->m_rcPreview.nHeight, 600);
   EXPECT_EQ(camera->TakeLastError(), 0);
