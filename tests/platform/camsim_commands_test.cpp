@@ -41,8 +41,8 @@ TEST_F(CommandTest, SensorTakesOnlyTheDataBitsOfBankAndWord) {
   EXPECT_EQ(Camera().Register(5), 0x3Fu);
   // A 22-bit register sent with 16 valid bits receives 6 data bits only.
   const uint32_t word = (0x3FFFFFu << 10) + 400;
-  ASSERT_TRUE(link.Send(MakePacket({0x04, 16, uint8_t(word), uint8_t(word >> 8),
-                                    uint8_t(word >> 16), uint8_t(word >> 24)})));
+  ASSERT_TRUE(link.Send(MakePacket(
+      {0x04, 16, uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)})));
   EXPECT_EQ(Camera().Register(400), 0x3Fu);
 }
 
@@ -81,8 +81,8 @@ TEST_F(CommandTest, ReplyWithoutAQuestionFails) {
 
 TEST_F(CommandTest, OtherCommandsLeaveTheReplyInPlace) {
   // The transfer thread's frame requests go over the same pipe between a question and its reply.
-  ASSERT_TRUE(link.SendAll({PortWrite(15, 3), MakePacket({0x26, 15}), MakePacket({0x02}),
-                            SensorWrite(1, 8)}));
+  ASSERT_TRUE(link.SendAll(
+      {PortWrite(15, 3), MakePacket({0x26, 15}), MakePacket({0x02}), SensorWrite(1, 8)}));
   Packet reply{};
   ASSERT_TRUE(link.ReadReply(&reply));
   ASSERT_TRUE(link.ReadReply(&reply));
@@ -121,8 +121,8 @@ TEST_F(CommandTest, SerialRomPacketsForAnotherBusDeviceAreIgnored) {
 }
 
 TEST_F(CommandTest, FrameSizeSampleWidthAndTriggerPortsAreKept) {
-  ASSERT_TRUE(link.SendAll({FrameSize(1920000), MakePacket({0x0A, 1}), PortWrite(14, 1),
-                            PortWrite(11, 1)}));
+  ASSERT_TRUE(link.SendAll(
+      {FrameSize(1920000), MakePacket({0x0A, 1}), PortWrite(14, 1), PortWrite(11, 1)}));
   CameraControl camera = Camera();
   EXPECT_EQ(camera.FrameSamples(), 1920000u);
   EXPECT_TRUE(camera.SixteenBitSamples());
@@ -161,13 +161,13 @@ TEST_F(CommandTest, MalformedPipeRequestsFail) {
                                    32, &returned));
   EXPECT_EQ(returned, 0u);
   // no pipe number, or a pipe the camera does not have
-  EXPECT_FALSE(tv::DeviceIoControl(link.Handle(), tv::kIoctlPipeInDirect, nullptr, 0,
-                                   packet.data(), 64, &returned));
-  EXPECT_FALSE(tv::DeviceIoControl(link.Handle(), tv::kIoctlPipeInDirect, &pipe5, 4,
-                                   packet.data(), 64, &returned));
+  EXPECT_FALSE(tv::DeviceIoControl(link.Handle(), tv::kIoctlPipeInDirect, nullptr, 0, packet.data(),
+                                   64, &returned));
+  EXPECT_FALSE(tv::DeviceIoControl(link.Handle(), tv::kIoctlPipeInDirect, &pipe5, 4, packet.data(),
+                                   64, &returned));
   // an unknown request code
-  EXPECT_FALSE(tv::DeviceIoControl(link.Handle(), 0x222000, &pipe0, 4, packet.data(), 64,
-                                   &returned));
+  EXPECT_FALSE(
+      tv::DeviceIoControl(link.Handle(), 0x222000, &pipe0, 4, packet.data(), 64, &returned));
   EXPECT_EQ(Camera().Port(7), 0);
   EXPECT_TRUE(Camera().Commands().empty());
 }
@@ -176,8 +176,8 @@ TEST_F(CommandTest, EitherCodeOfAPairMovesDataInThePipeDirection) {
   uint32_t returned = 0;
   const uint32_t pipe0 = 0;
   Packet packet = PortWrite(7, 0x11);
-  ASSERT_TRUE(tv::DeviceIoControl(link.Handle(), tv::kIoctlPipeOutDirect, &pipe0, 4,
-                                  packet.data(), 64, &returned));
+  ASSERT_TRUE(tv::DeviceIoControl(link.Handle(), tv::kIoctlPipeOutDirect, &pipe0, 4, packet.data(),
+                                  64, &returned));
   EXPECT_EQ(Camera().Port(7), 0x11);
   packet = PortWrite(7, 0x22);
   ASSERT_TRUE(tv::DeviceIoControl(link.Handle(), tv::kIoctlPipeLargeOutDirect, &pipe0, 4,

@@ -64,17 +64,14 @@ TEST_F(DevicesTest, ConfigurationIsKeptAndBadOnesAreRefused) {
   EXPECT_EQ(now.readout.width, 800);
 
   const Config bad[] = {
-      {{32}, Rate::Max, {}, 0, {}},
-      {{-1}, Rate::Max, {}, 0, {}},
-      {{0}, Rate::Max, {}, 0, {1, 0, 100}},
-      {{0}, Rate::Max, {}, 0, {0, 3, 100}},
-      {{0}, Rate::Max, {}, 0, {2, 0, 1600}},
-      {{0}, Rate::Max, {}, 0, {0, 0, 0}},
-      {{0}, Rate::Max, {}, 0, {0, 1200, 16}},
-      {{0}, Rate::Max, {}, -5, {}},
+      {{32}, Rate::Max, {}, 0, {}},           {{-1}, Rate::Max, {}, 0, {}},
+      {{0}, Rate::Max, {}, 0, {1, 0, 100}},   {{0}, Rate::Max, {}, 0, {0, 3, 100}},
+      {{0}, Rate::Max, {}, 0, {2, 0, 1600}},  {{0}, Rate::Max, {}, 0, {0, 0, 0}},
+      {{0}, Rate::Max, {}, 0, {0, 1200, 16}}, {{0}, Rate::Max, {}, -5, {}},
   };
   for (const Config& c : bad) EXPECT_THROW(tv::camsim::Configure(c), std::invalid_argument);
-  EXPECT_EQ(tv::camsim::CurrentConfig().slots, config.slots) << "a refused configuration changes nothing";
+  EXPECT_EQ(tv::camsim::CurrentConfig().slots, config.slots)
+      << "a refused configuration changes nothing";
   EXPECT_TRUE(CameraLink(2).IsOpen());
 }
 
@@ -100,12 +97,16 @@ TEST_F(DevicesTest, ConcurrentOpensOfOneCamera) {
   CameraLink transfer;
   ASSERT_TRUE(transfer.SendAll({FrameSize(16384), PortWrite(14, 1)}));
   std::atomic<bool> stop{false};
-  std::atomic<int> frames{0};
+  std::atomic<int> frames{0}, badReads{0};
   std::thread reader([&] {
     std::vector<uint8_t> frame;
-    while (!stop) {
+    // Runs at least until one frame came, however the threads are scheduled.
+    while ((!stop || frames == 0) && badReads == 0) {
       uint32_t returned = 0;
-      if (transfer.RequestFrame(&frame, 32768, &returned) && returned == 32768) ++frames;
+      if (transfer.RequestFrame(&frame, 32768, &returned) && returned == 32768)
+        ++frames;
+      else
+        ++badReads;
     }
   });
   std::vector<std::thread> users;
@@ -122,6 +123,7 @@ TEST_F(DevicesTest, ConcurrentOpensOfOneCamera) {
   stop = true;
   reader.join();
   EXPECT_EQ(failures, 0);
+  EXPECT_EQ(badReads, 0);
   EXPECT_GT(frames, 0);
   for (int t = 0; t < 4; ++t) EXPECT_EQ(Camera().Register(400 + t), 99u);
   EXPECT_EQ(Camera().OpenHandles(), 1);
@@ -142,7 +144,14 @@ TEST(SimulatorEnvironment, ConfigurationComesFromTheEnvironment) {
   const EnvCase cases[] = {
       {nullptr, nullptr, nullptr, nullptr, {0}, Rate::Sensor, Scene::Kind::MovingBars, 0},
       {"", "max", "bars", "33", {}, Rate::Max, Scene::Kind::MovingBars, 33},
-      {"0, 22,5", "sensor", "/tmp/x.png", nullptr, {0, 22, 5}, Rate::Sensor, Scene::Kind::Picture, 0},
+      {"0, 22,5",
+       "sensor",
+       "/tmp/x.png",
+       nullptr,
+       {0, 22, 5},
+       Rate::Sensor,
+       Scene::Kind::Picture,
+       0},
       {"1,x,40,-2,3", "fast", nullptr, "-4", {1, 3}, Rate::Sensor, Scene::Kind::MovingBars, 0},
   };
   for (const EnvCase& c : cases) {

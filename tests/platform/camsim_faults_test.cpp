@@ -42,8 +42,8 @@ TEST_F(FaultTest, UnpluggedCameraRefusesOpensAndFailsOpenHandles) {
 }
 
 TEST_F(FaultTest, ReplugGivesAFreshCameraAndKeepsOldHandlesDead) {
-  ASSERT_TRUE(link.SendAll({SensorWrite(35, 63), PortWrite(7, 9),
-                            MakePacket({0x40, 0x51, 0x03, 0x18, 0x05, 0x42})}));
+  ASSERT_TRUE(link.SendAll(
+      {SensorWrite(35, 63), PortWrite(7, 9), MakePacket({0x40, 0x51, 0x03, 0x18, 0x05, 0x42})}));
   Camera().Unplug();
   Camera().Replug();
   EXPECT_TRUE(Camera().Plugged());

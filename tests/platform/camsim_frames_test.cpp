@@ -81,12 +81,12 @@ TEST_F(FrameTest, BrightnessFollowsExposureLinesAndGain) {
     uint32_t exposure, gain;
     uint16_t level;
   } cases[] = {
-      {2, 512, 800},     // fresh settings: the scene's own level
-      {627, 512, 400},   // half the exposure lines
-      {2, 256, 400},     // half the gain
-      {2, 1024, 0},      // gain has 10 bits: 1024 reaches the sensor as 0
-      {2, 1023, 1023},   // clipped at full scale
-      {1252, 512, 0},    // no exposure lines
+      {2, 512, 800},    // fresh settings: the scene's own level
+      {627, 512, 400},  // half the exposure lines
+      {2, 256, 400},    // half the gain
+      {2, 1024, 0},     // gain has 10 bits: 1024 reaches the sensor as 0
+      {2, 1023, 1023},  // clipped at full scale
+      {1252, 512, 0},   // no exposure lines
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(SetExposureAndGain(*link, c.exposure, c.gain));
@@ -214,13 +214,15 @@ const std::string kQuadrantPpm = std::string("P6\n# quadrants\n2 2\n255\n") +
 
 std::string WriteFile(const std::string& name, const void* data, size_t size) {
   const std::string path = tavro::test::ProcessTempDir() + "/" + name;
-  std::ofstream(path, std::ios::binary).write(static_cast<const char*>(data), std::streamsize(size));
+  std::ofstream(path, std::ios::binary)
+      .write(static_cast<const char*>(data), std::streamsize(size));
   return path;
 }
 
 TEST_F(FrameTest, PictureScenesAreScaledToTheSensorAndMosaicked) {
-  const std::string paths[] = {WriteFile("quadrants.png", kQuadrantPng, sizeof kQuadrantPng),
-                               WriteFile("quadrants.ppm", kQuadrantPpm.data(), kQuadrantPpm.size())};
+  const std::string paths[] = {
+      WriteFile("quadrants.png", kQuadrantPng, sizeof kQuadrantPng),
+      WriteFile("quadrants.ppm", kQuadrantPpm.data(), kQuadrantPpm.size())};
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
     UseScene(Scene::Picture(path));

@@ -38,8 +38,7 @@ inline Packet PortWrite(uint8_t port, uint8_t value) { return MakePacket({0x25, 
 // One open handle on a simulated camera, used the way the camera's driver uses it.
 class CameraLink {
  public:
-  explicit CameraLink(int slot = 0)
-      : handle_(tv::OpenDevice(tv::CameraDeviceName(slot).c_str())) {}
+  explicit CameraLink(int slot = 0) : handle_(tv::OpenDevice(tv::CameraDeviceName(slot).c_str())) {}
   ~CameraLink() {
     if (handle_) tv::CloseDevice(handle_);
   }

@@ -1,8 +1,9 @@
+#include "platform/device/device_namespace.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "platform/device/device_namespace.h"
 #include "platform/device/device_object.h"
 
 namespace {
@@ -36,7 +37,8 @@ class EchoObject : public tv::DeviceObject {
  private:
   struct Session : tv::DeviceSession {
     explicit Session(uint32_t answer) : answer(answer) {}
-    bool Control(uint32_t code, const void*, uint32_t, void*, uint32_t, uint32_t* returned) override {
+    bool Control(uint32_t code, const void*, uint32_t, void*, uint32_t,
+                 uint32_t* returned) override {
       *returned = answer;
       return code == 1;
     }

@@ -1,9 +1,10 @@
+#include "platform/device/device_nodes.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "platform/device/device_nodes.h"
 #include "platform/device/device_object.h"
 #include "support/isolation.h"
 
@@ -53,9 +54,10 @@ TEST_F(DeviceNodesTest, OnlyCameraNamesReachTheFileSystem) {
     EXPECT_NE(names.Find(tv::CameraDeviceName(slot)), nullptr) << slot;
   ASSERT_NE(names.Find("\\\\.\\Tvro518QXRQT-0")->Open(), nullptr);
   EXPECT_EQ(names.Find("\\\\.\\Tvro518QXRQT-1")->Open(), nullptr);
-  const std::string refused[] = {"\\\\.\\secret", "\\\\.\\Tvro518QXRQT-0/../secret",
-                           "\\\\.\\Tvro518QXRQT-W", "\\\\.\\Tvro518QXRQT-00", "Tvro518QXRQT-0",
-                                 "\\\\.\\tvro518qxrqt-0", dir + "/secret"};
+  const std::string refused[] = {"\\\\.\\secret",         "\\\\.\\Tvro518QXRQT-0/../secret",
+                                 "\\\\.\\Tvro518QXRQT-W", "\\\\.\\Tvro518QXRQT-00",
+                                 "Tvro518QXRQT-0",        "\\\\.\\tvro518qxrqt-0",
+                                 dir + "/secret"};
   for (const std::string& name : refused) EXPECT_EQ(names.Find(name), nullptr) << name;
 }
 

@@ -128,24 +128,23 @@ bool Camera::ReadFrame(Lock& lock, uint64_t cycle, void* out, uint32_t outSize,
   if (!request || faults_.Take(Fault::FailFrameRead)) return false;
 
   const SensorRegisters& registers = firmware_.Registers();
-  const FrameSetup frame{
-      firmware_.FrameSamples(), firmware_.SixteenBitSamples(), registers.SubSampling(),
-      SensorResponse(registers.ExposureValue(), registers.GlobalGain()),
-      setup_.movingScene ? int(framesStarted_ * kChartStep % kSensorWidth) : 0};
+  const FrameSetup frame{firmware_.FrameSamples(), firmware_.SixteenBitSamples(),
+                         registers.SubSampling(),
+                         SensorResponse(registers.ExposureValue(), registers.GlobalGain()),
+                         setup_.movingScene ? int(framesStarted_ * kChartStep % kSensorWidth) : 0};
   const uint32_t bytesPerSample = frame.sixteenBit ? 2 : 1;
   // A frame larger than the buffer overflows the transfer; a larger buffer gets the frame.
   if (frame.samples == 0 || outSize < uint64_t{frame.samples} * bytesPerSample) return false;
 
   SimClock::time_point start = std::max(*request, lastFrameEnd_);
   if (firmware_.TriggerMode()) {
-    const auto trigger = WaitForTrigger(
-        lock, cycle, SimClock::now() + std::chrono::milliseconds(triggerWaitMs_));
+    const auto trigger =
+        WaitForTrigger(lock, cycle, SimClock::now() + std::chrono::milliseconds(triggerWaitMs_));
     if (!trigger) return false;
     start = std::max(*trigger, lastFrameEnd_);
   }
   if (setup_.rate == Rate::Sensor) {
-    const auto end =
-        start + FrameTime(setup_.renderer.Lines(frame.samples), firmware_.HalfClock());
+    const auto end = start + FrameTime(setup_.renderer.Lines(frame.samples), firmware_.HalfClock());
     if (!WaitUntil(lock, cycle, end)) return false;
     lastFrameEnd_ = end;
   }

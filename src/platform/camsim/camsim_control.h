@@ -11,8 +11,8 @@
 // from TAVRO_SIM_DEVICES, TAVRO_SIM_RATE, TAVRO_SIM_SCENE and TAVRO_SIM_TRIGGER_MS, and can be
 // reconfigured at any time with Configure. Configuring replaces every simulated camera by a fresh
 // one (registers, ports, serial ROM and faults back at power-on); handles opened on the old
-// cameras fail their requests from then on, as after an unplug. Configuring through this interface
-// installs the simulated cameras in the device name space whatever TAVRO_DRIVER says.
+// cameras fail their requests from then on, as after an unplug. Any call of this interface
+// installs the simulated cameras in the device name space, whatever TAVRO_DRIVER says.
 //
 // Calls that take a slot or an address throw std::out_of_range when there is no camera on that
 // slot or the address is outside the register file, port space or serial ROM; Configure throws
@@ -68,11 +68,11 @@ struct Config {
 
 // Faults a camera can be told to show. Each is armed for a number of occurrences.
 enum class Fault {
-  RefuseOpen,     // opening the device object fails
-  FailFrameRead,  // a read of the frame pipe fails, moving nothing
-  ShortFrameRead, // a read of the frame pipe succeeds but moves only half the frame
-  FailPortRead,   // a port read command is taken, but both reads of its reply fail
-  RefuseCommand,  // a command packet written on pipe 0 is refused (the request fails)
+  RefuseOpen,      // opening the device object fails
+  FailFrameRead,   // a read of the frame pipe fails, moving nothing
+  ShortFrameRead,  // a read of the frame pipe succeeds but moves only half the frame
+  FailPortRead,    // a port read command is taken, but both reads of its reply fail
+  RefuseCommand,   // a command packet written on pipe 0 is refused (the request fails)
 };
 constexpr int kAlways = -1;
 
@@ -107,7 +107,7 @@ class CameraControl {
   uint8_t SromByte(int address) const;
   void SetSromByte(int address, uint8_t value);
 
-  uint32_t FrameSamples() const;  // the sample count of the last frame-size command
+  uint32_t FrameSamples() const;   // the sample count of the last frame-size command
   bool SixteenBitSamples() const;  // port 14 selects 16-bit samples
   bool TriggerMode() const;        // port 11
   uint32_t TriggerWaitMs() const;  // driver parameter 1

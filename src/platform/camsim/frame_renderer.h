@@ -17,11 +17,11 @@ std::chrono::nanoseconds FrameTime(uint32_t lines, bool halfClock);
 
 // What one frame is made of, fixed when its read-out starts.
 struct FrameSetup {
-  uint32_t samples = 0;     // the programmed sample count
-  bool sixteenBit = false;  // little-endian 16-bit words, else bytes holding bits 2..9
-  bool subSampling = false; // only every fourth line pair of the sensor is read out
-  uint32_t response = 0;    // SensorResponse of the frame
-  int shift = 0;            // columns the scene has moved, even so the Bayer phase stays
+  uint32_t samples = 0;      // the programmed sample count
+  bool sixteenBit = false;   // little-endian 16-bit words, else bytes holding bits 2..9
+  bool subSampling = false;  // only every fourth line pair of the sensor is read out
+  uint32_t response = 0;     // SensorResponse of the frame
+  int shift = 0;             // columns the scene has moved, even so the Bayer phase stays
 };
 
 // Reads frames out of the sensor: lines of the readout window's width, first line first, the

@@ -32,8 +32,8 @@ RgbImage ColourChart() {
 }
 
 Mosaic MosaicOf(const RgbImage& picture) {
-  const double scale = std::max(double(kSensorWidth) / picture.width,
-                                double(kSensorHeight) / picture.height);
+  const double scale =
+      std::max(double(kSensorWidth) / picture.width, double(kSensorHeight) / picture.height);
   const double left = (picture.width - kSensorWidth / scale) / 2;
   const double top = (picture.height - kSensorHeight / scale) / 2;
   std::vector<int> sourceColumn(kSensorWidth);
@@ -45,7 +45,8 @@ Mosaic MosaicOf(const RgbImage& picture) {
     const int sy = std::min(int(top + (y + 0.5) / scale), picture.height - 1);
     const uint16_t* source = &picture.rgb[size_t{3} * sy * picture.width];
     uint16_t* row = &mosaic[size_t(y) * kSensorWidth];
-    for (int x = 0; x < kSensorWidth; ++x) row[x] = source[3 * sourceColumn[x] + BayerChannel(x, y)];
+    for (int x = 0; x < kSensorWidth; ++x)
+      row[x] = source[3 * sourceColumn[x] + BayerChannel(x, y)];
   }
   return mosaic;
 }

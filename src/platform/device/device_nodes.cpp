@@ -14,7 +14,7 @@ class DeviceNodeSession final : public DeviceSession {
 
   bool Control(uint32_t code, const void* in, uint32_t inSize, void* out, uint32_t outSize,
                uint32_t* returned) override {
-    DeviceNodeRequest request{reinterpret_cast<uintptr_t>(in), inSize, 0,
+    DeviceNodeRequest request{reinterpret_cast<uintptr_t>(in),  inSize,  0,
                               reinterpret_cast<uintptr_t>(out), outSize, 0};
     if (::ioctl(fd_, static_cast<unsigned long>(code), &request) != 0) return false;
     *returned = request.returned;

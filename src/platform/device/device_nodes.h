@@ -12,10 +12,10 @@ namespace tv {
 // What the kernel side receives with every request (32 bytes, little-endian, same layout for
 // 32- and 64-bit processes). The driver sets `returned` to the byte count it moved.
 struct DeviceNodeRequest {
-  uint64_t in;       // user address of the input buffer (0 when none)
+  uint64_t in;  // user address of the input buffer (0 when none)
   uint32_t inSize;
   uint32_t reserved;  // 0
-  uint64_t out;      // user address of the output buffer (0 when none)
+  uint64_t out;       // user address of the output buffer (0 when none)
   uint32_t outSize;
   uint32_t returned;
 };

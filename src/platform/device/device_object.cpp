@@ -26,7 +26,8 @@ class HandleTable {
     return it == sessions_.end() ? nullptr : it->second;
   }
   bool Remove(DeviceHandle handle) {
-    std::shared_ptr<DeviceSession> closing;  // released after the lock: closing may take a device lock
+    std::shared_ptr<DeviceSession>
+        closing;  // released after the lock: closing may take a device lock
     std::lock_guard lock(mutex_);
     auto it = sessions_.find(handle);
     if (it == sessions_.end()) return false;
