@@ -110,9 +110,12 @@ class CKLVSdkLib {
 
   // --- Frame transfer engine ---
   void ResetDefaults();
+  // kAlreadyRunning while a transfer runs: its thread writes into the ring.
   int AllocateFrameBuffers(int rawWidth, int cropX, int width, int rawLines, int cropY,
                            int height, int count);
+  // Does nothing while a transfer runs.
   void FreeFrameBuffers();
+  // kNoFrameMemory when no frame buffers are allocated.
   int StartTransfer();
   int WaitFrame();
   int StopTransfer();

@@ -79,8 +79,8 @@ int CTavro518QXRQTSdk::InitializeSensor() {
   tv::Sleep(kSensorResetPauseMs);
   for (const SensorRegisterWrite& w : SensorStartupTable()) WriteSensorRegister(w.address, w.value);
 
-  uint8_t clock = 0;
-  if (!GetClockMode(&clock)) clock = 0;
+  uint8_t clock = 0;  // stays 0 when the port cannot be read
+  GetClockMode(&clock);
   const int pulse = clock == 1 ? 24 : clock == 2 ? 40 : 32;
   WriteSensorRegister(kRegClockPulse, pulse);
   WriteSensorRegister(kRegClockStrobe, 1);
