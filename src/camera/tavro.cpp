@@ -28,6 +28,7 @@ CTavro::~CTavro() {
 }
 
 bool CTavro::CreateDriverAndImages() {
+  m_pDriver.reset(new (std::nothrow) CTavro518QXRQTSdk);
   bool complete = m_pDriver != nullptr;
   for (auto image : kImages) {
     (this->*image).reset(new (std::nothrow) CDibImage);

@@ -68,16 +68,9 @@ TEST(Init, OpensTheTableCreatesTheBuffersAndStoresTheWindowFirst) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->Bits(), nullptr);  // empty until acquisition sizes it
   }
-  if (camera.m_pDriver) {
-    EXPECT_EQ(result, 1);
-  } else {
-    // Without a driver initialisation fails, and the window already hears why.
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(camera.TakeLastError(), ErrResource);
-    const auto messages = TakeMessages(window.get());
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].lParam, ErrResource);
-  }
+  ASSERT_NE(camera.m_pDriver, nullptr);
+  EXPECT_EQ(result, 1);
+  EXPECT_TRUE(TakeMessages(window.get()).empty());
 }
 
 TEST(Init, WithoutTheSharedTableRecordsFiveWithoutPosting) {
