@@ -79,7 +79,8 @@ TEST_F(ModelDriver, StartUpSendsTheTableThenTheClockPulse) {
   ASSERT_EQ(writes.size(), 690u);
   const auto table = SensorStartupTable();
   for (std::size_t i = 0; i < table.size(); ++i) {
-    const uint32_t mask = table[i].address < 192 ? 0x3F : table[i].address < 384 ? 0xFFFF : 0x3FFFFF;
+    const int a = table[i].address;
+    const uint32_t mask = a < 192 ? 0x3F : a < 384 ? 0xFFFF : 0x3FFFFF;
     ASSERT_EQ(writes[i], (SensorWrite{table[i].address, table[i].value & mask})) << i;
   }
   const std::vector<SensorWrite> pulse(writes.end() - 5, writes.end());
@@ -205,16 +206,17 @@ TEST_F(ModelDriver, SamplingTwoTransfersAQuarterOfTheLines) {
   }
 }
 
-struct ExposureCase {
+// A value the driver records and splits into a low and a high register part.
+struct SplitCase {
   int given;
   int recorded;
   uint32_t low, high;
 };
 
-class Exposure : public ModelDriver, public ::testing::WithParamInterface<ExposureCase> {};
+class Exposure : public ModelDriver, public ::testing::WithParamInterface<SplitCase> {};
 
 TEST_P(Exposure, IsClampedAndSplitOverBothPairs) {
-  const ExposureCase& c = GetParam();
+  const SplitCase& c = GetParam();
   ASSERT_EQ(driver.SetExposure(static_cast<uint16_t>(c.given)), 1);
   EXPECT_EQ(driver.GetExposure(), c.recorded);
   EXPECT_EQ(Reg(158), c.low);
@@ -224,9 +226,9 @@ TEST_P(Exposure, IsClampedAndSplitOverBothPairs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, Exposure,
-                         ::testing::Values(ExposureCase{0, 2, 2, 0}, ExposureCase{5000, 1252, 36, 19},
-                                           ExposureCase{100, 100, 36, 1},
-                                           ExposureCase{1252, 1252, 36, 19}));
+                         ::testing::Values(SplitCase{0, 2, 2, 0}, SplitCase{5000, 1252, 36, 19},
+                                           SplitCase{100, 100, 36, 1},
+                                           SplitCase{1252, 1252, 36, 19}));
 
 TEST_F(ModelDriver, ExposureFailureKeepsTheRecordedValue) {
   CameraAt(0).InjectFault(Fault::RefuseCommand);
@@ -235,16 +237,10 @@ TEST_F(ModelDriver, ExposureFailureKeepsTheRecordedValue) {
   EXPECT_EQ(SensorWrites(CameraAt(0)).size(), 3u);  // the other writes are still made
 }
 
-struct GainCase {
-  int given;
-  int recorded;
-  uint32_t low, high;
-};
-
-class Gain : public ModelDriver, public ::testing::WithParamInterface<GainCase> {};
+class Gain : public ModelDriver, public ::testing::WithParamInterface<SplitCase> {};
 
 TEST_P(Gain, DropsTheBitsAboveNine) {
-  const GainCase& c = GetParam();
+  const SplitCase& c = GetParam();
   ASSERT_EQ(driver.SetGlobalGain(static_cast<uint16_t>(c.given)), 1);
   EXPECT_EQ(driver.GetGlobalGain(), c.recorded);
   EXPECT_EQ(Reg(6), c.low);
@@ -252,9 +248,9 @@ TEST_P(Gain, DropsTheBitsAboveNine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, Gain,
-                         ::testing::Values(GainCase{1024, 0, 0, 0}, GainCase{1023, 1023, 63, 15},
-                                           GainCase{0x5555, 0x155, 0x15, 0x5},
-                                           GainCase{0, 0, 0, 0}));
+                         ::testing::Values(SplitCase{1024, 0, 0, 0}, SplitCase{1023, 1023, 63, 15},
+                                           SplitCase{0x5555, 0x155, 0x15, 0x5},
+                                           SplitCase{0, 0, 0, 0}));
 
 TEST_F(ModelDriver, GainFailureKeepsTheRecordedValue) {
   CameraAt(0).InjectFault(Fault::RefuseCommand);
