@@ -27,7 +27,8 @@ int32_t ApplyBrightness(const imaging::KernelFrame& frame, void* param1, void*) 
   const auto top = static_cast<float>(imaging::ChannelMaximum<Sample>(block.bitDepth));
   imaging::MapSamples<Sample, Channels>(frame, [factor, top](Sample v) {
     const float product = static_cast<float>(v) * factor;
-    return static_cast<Sample>(product < 0.0f ? 0.0f : (product > top ? top : product));
+    const float clamped = product < 0.0f ? 0.0f : (product > top ? top : product);
+    return static_cast<Sample>(static_cast<int32_t>(clamped));
   });
   return 1;
 }

@@ -9,10 +9,13 @@
 
 namespace {
 
-// The box of a pixel reaches two samples back and one forward in each direction.
+// The 4 x 4 box of a pixel reaches two samples back and one forward in each direction (rows
+// y - 2 .. y + 1 and columns x - 2 .. x + 1).
+constexpr int32_t kBoxWidth = 4;
 constexpr int32_t kBoxBefore = 2;
-constexpr int32_t kBoxAfter = 1;
 constexpr int32_t kBorder = 2;
+// Columns whose box sums are made from one set of column sums.
+constexpr int32_t kRunColumns = 512;
 
 template <typename Sample, int Channels>
 int32_t ApplySharpen(const imaging::KernelFrame& frame, void* param1, void*) {
@@ -34,25 +37,44 @@ int32_t ApplySharpen(const imaging::KernelFrame& frame, void* param1, void*) {
   const int32_t sourceStep = frame.sourceBpp / static_cast<int32_t>(sizeof(Sample));
   const int32_t destStep = frame.destBpp / static_cast<int32_t>(sizeof(Sample));
   const auto top = static_cast<Sample>(maximum);
+  const int32_t lastColumn = frame.Width() - kBorder;  // exclusive
+  // The box sums are built from sums over the box's four rows, one per channel of each column,
+  // taken for a run of columns at a time so that the scratch space stays on the stack.
+  std::array<int32_t, (kRunColumns + kBoxWidth - 1) * Channels> columnSums;
   for (int32_t row = kBorder; row < frame.Height() - kBorder; ++row) {
-    std::array<const Sample*, kBoxBefore + kBoxAfter + 1> box;
-    for (int32_t r = 0; r < static_cast<int32_t>(box.size()); ++r) {
-      box[r] = frame.SourceRow<Sample>(row - kBoxBefore + r);
-    }
-    const Sample* centre = box[kBoxBefore];
+    const Sample* line0 = frame.SourceRow<Sample>(row - 2);
+    const Sample* line1 = frame.SourceRow<Sample>(row - 1);
+    const Sample* centre = frame.SourceRow<Sample>(row);
+    const Sample* line3 = frame.SourceRow<Sample>(row + 1);
+    const auto columnSum = [&](int32_t at) {
+      return std::min(line0[at], top) + std::min(line1[at], top) + std::min(centre[at], top) +
+             std::min(line3[at], top);
+    };
     Sample* out = frame.DestRow<Sample>(row);
-    for (int32_t column = kBorder; column < frame.Width() - kBorder; ++column) {
-      for (int32_t c = 0; c < Channels; ++c) {
-        int32_t sum = 0;
-        for (const Sample* line : box) {
-          for (int32_t dx = -kBoxBefore; dx <= kBoxAfter; ++dx) {
-            sum += std::min(line[(column + dx) * sourceStep + c], top);
+    for (int32_t first = kBorder; first < lastColumn; first += kRunColumns) {
+      const int32_t end = std::min(first + kRunColumns, lastColumn);
+      // Columns first - 2 .. end, the reach of the boxes of columns first .. end - 1.
+      const int32_t summed = end - first + kBoxWidth - 1;
+      const int32_t from = (first - kBoxBefore) * sourceStep;
+      if (sourceStep == Channels) {  // packed pixels: one flat loop for the vectoriser
+        for (int32_t k = 0; k < summed * Channels; ++k) columnSums[k] = columnSum(from + k);
+      } else {
+        for (int32_t i = 0; i < summed; ++i) {
+          for (int32_t c = 0; c < Channels; ++c) {
+            columnSums[i * Channels + c] = columnSum(from + i * sourceStep + c);
           }
         }
-        const int32_t mean = sum >> 4;
-        const int32_t v = std::min(centre[column * sourceStep + c], top);
-        const int32_t result = v + table[v - mean + maximum];
-        out[column * destStep + c] = static_cast<Sample>(std::clamp(result, 0, maximum));
+      }
+      for (int32_t column = first; column < end; ++column) {
+        const int32_t* sums = &columnSums[(column - first) * Channels];
+        for (int32_t c = 0; c < Channels; ++c) {
+          const int32_t box =
+              sums[c] + sums[Channels + c] + sums[2 * Channels + c] + sums[3 * Channels + c];
+          const int32_t mean = box >> 4;
+          const int32_t v = std::min(centre[column * sourceStep + c], top);
+          const int32_t result = v + table[v - mean + maximum];
+          out[column * destStep + c] = static_cast<Sample>(std::clamp(result, 0, maximum));
+        }
       }
     }
   }
