@@ -92,24 +92,19 @@ TEST_F(CommandTest, OtherCommandsLeaveTheReplyInPlace) {
 TEST_F(CommandTest, SerialRomWriteAndRead) {
   ASSERT_TRUE(link.Send(MakePacket({0x40, 0x51, 0x03, 0x18, 0x23, 0x5C})));
   EXPECT_EQ(Camera().SromByte(0x1823), 0x5C);
-
-  ASSERT_TRUE(link.Send(MakePacket({0x41, 0x51, 0x02, 0x01, 0x18, 0x23})));
-  Packet reply{};
-  ASSERT_TRUE(link.ReadReply(&reply));
-  ASSERT_TRUE(link.ReadReply(&reply));
-  EXPECT_EQ(reply[0], 0x5C);
+  uint8_t value = 0;
+  ASSERT_TRUE(link.Ask(MakePacket({0x41, 0x51, 0x02, 0x01, 0x18, 0x23}), &value));
+  EXPECT_EQ(value, 0x5C);
 }
 
 TEST_F(CommandTest, SerialRomVariantByteDefaultsToOneAndCanBeSet) {
-  Packet reply{};
-  ASSERT_TRUE(link.Send(MakePacket({0x41, 0x51, 0x02, 0x01, 0x1E, 0xB0})));
-  ASSERT_TRUE(link.ReadReply(&reply) && link.ReadReply(&reply));
-  EXPECT_EQ(reply[0], 1);
-
+  const Packet readVariant = MakePacket({0x41, 0x51, 0x02, 0x01, 0x1E, 0xB0});
+  uint8_t value = 0;
+  ASSERT_TRUE(link.Ask(readVariant, &value));
+  EXPECT_EQ(value, 1);
   Camera().SetSromByte(0x1EB0, 2);
-  ASSERT_TRUE(link.Send(MakePacket({0x41, 0x51, 0x02, 0x01, 0x1E, 0xB0})));
-  ASSERT_TRUE(link.ReadReply(&reply) && link.ReadReply(&reply));
-  EXPECT_EQ(reply[0], 2);
+  ASSERT_TRUE(link.Ask(readVariant, &value));
+  EXPECT_EQ(value, 2);
 }
 
 TEST_F(CommandTest, SerialRomPacketsForAnotherBusDeviceAreIgnored) {

@@ -19,14 +19,6 @@ class FaultTest : public SimulatorTest {
     uint32_t returned = 0;
     return link.RequestFrame(&frame, 2048, &returned) ? long(returned) : -1;
   }
-  bool ReadPort(uint8_t port, uint8_t* value) {
-    Packet reply{};
-    if (!link.Send(MakePacket({0x26, port}))) return false;
-    link.ReadReply(&reply);  // the first read does not decide
-    if (!link.ReadReply(&reply)) return false;
-    *value = reply[0];
-    return true;
-  }
 
   CameraLink link;
   std::vector<uint8_t> frame;
@@ -98,8 +90,8 @@ TEST_F(FaultTest, FailedPortReadFailsBothReplyReads) {
   ASSERT_TRUE(link.Send(PortWrite(15, 3)));
   Camera().InjectFault(Fault::FailPortRead);
   uint8_t value = 0;
-  EXPECT_FALSE(ReadPort(15, &value));
-  EXPECT_TRUE(ReadPort(15, &value));
+  EXPECT_FALSE(link.Ask(MakePacket({0x26, 15}), &value));
+  EXPECT_TRUE(link.Ask(MakePacket({0x26, 15}), &value));
   EXPECT_EQ(value, 3);
 }
 

@@ -65,6 +65,16 @@ class CameraLink {
     uint32_t returned = 0;
     return Pipe(tv::kIoctlPipeOutDirect, 1, reply->data(), 64, &returned) && returned == 64;
   }
+  // A question (port or serial ROM read) and its reply, read twice as the driver does; the second
+  // read decides. The answer is byte 0.
+  bool Ask(Packet question, uint8_t* answer) {
+    Packet reply{};
+    if (!Send(question)) return false;
+    ReadReply(&reply);
+    if (!ReadReply(&reply)) return false;
+    *answer = reply[0];
+    return true;
+  }
   // Frame request, then one read of `bytes` from the frame pipe; the moved count in *returned.
   bool RequestFrame(std::vector<uint8_t>* frame, uint32_t bytes, uint32_t* returned) {
     frame->assign(bytes, 0xEE);

@@ -19,12 +19,6 @@ constexpr uint64_t kChartStep = 8;
 
 enum Pipe : uint32_t { kCommandPipe = 0, kReplyPipe = 1, kFramePipe = 2 };
 
-uint32_t LittleEndian32(const void* bytes) {
-  uint8_t b[4];
-  std::memcpy(b, bytes, 4);
-  return b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
-}
-
 class CameraSession final : public DeviceSession {
  public:
   CameraSession(std::shared_ptr<Camera> camera, uint64_t cycle)
@@ -77,7 +71,7 @@ bool Camera::Control(uint64_t cycle, uint32_t code, const void* in, uint32_t inS
   // Every pipe request names its pipe in a 4-byte input and moves data in the pipe's direction,
   // whichever code of a pair carries it.
   if (!in || inSize != 4 || !out) return false;
-  switch (LittleEndian32(in)) {
+  switch (LittleEndian32(static_cast<const uint8_t*>(in))) {
     case kCommandPipe:
       return WriteCommand(out, outSize, returned);
     case kReplyPipe:

@@ -14,10 +14,6 @@ constexpr uint8_t kRomReadAddressBytes = 2;
 constexpr uint8_t kRomReadCount = 1;
 constexpr uint32_t kPowerOnFrameSamples = kSensorWidth * kSensorHeight;
 
-uint32_t LittleEndian32(const uint8_t* bytes) {
-  return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
 }  // namespace
 
 SerialRom::SerialRom() {

@@ -24,6 +24,11 @@ enum Command : uint8_t {
   kCmdSromRead = 0x41,
 };
 
+// The 32-bit numbers of packets and parameter records, least significant byte first.
+inline uint32_t LittleEndian32(const uint8_t* bytes) {
+  return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
 // Controller ports with a meaning to the camera.
 constexpr int kPortSensorReset = 6;
 constexpr int kPortTrigger = 11;
