@@ -18,9 +18,19 @@ using pixel_rows::WithStep;
 template <typename Sample>
 struct Depth;
 
+// Sum is the type of the chunked path's column sums and blends, and Scale applies a gain factor
+// to a blend: (blend x factor) >> 11, limited to kMax.
 template <>
 struct Depth<uint8_t> {
   static constexpr int32_t kMax = 255;
+  // An 8-bit blend (at most 16 x 255) and a factor times 32 (at most 2047 x 32) both fit in
+  // 16 bits, so the product's high half is (blend x factor) >> 11: one 16-bit multiply per lane.
+  using Sum = uint16_t;
+  static Sum Scale(int32_t blend, int32_t factor) {
+    const uint32_t product =
+        static_cast<uint32_t>(static_cast<uint16_t>(blend)) * static_cast<uint16_t>(factor << 5);
+    return static_cast<Sum>(std::min<uint32_t>(product >> 16, kMax));
+  }
   static int32_t Load(const uint8_t* p) { return *p; }
   static void Store(uint8_t* p, int32_t value) { *p = static_cast<uint8_t>(value); }
 };
@@ -28,6 +38,8 @@ struct Depth<uint8_t> {
 template <>
 struct Depth<uint16_t> {
   static constexpr int32_t kMax = 1023;
+  using Sum = int32_t;
+  static Sum Scale(int32_t blend, int32_t factor) { return std::min((blend * factor) >> 11, kMax); }
   static int32_t Load(const uint8_t* p) { return pixel_rows::LoadWord(p); }
   static void Store(uint8_t* p, int32_t value) {
     pixel_rows::StoreWord(p, static_cast<uint16_t>(value));
@@ -113,69 +125,115 @@ struct Frame {
   }
 };
 
-// Columns of one interior row, from the column that rows[] point at. Pixels come in pairs whose
-// colour classes are fixed for the row, so each pair is straight-line code.
-template <typename Sample, bool redRow, bool firstRedColumn, typename SourceStep, typename DestStep>
-void InteriorSpan(const uint8_t* const rows[4], int32_t count, SourceStep sourceStep, uint8_t* out,
-                  DestStep destStep, GainFactors gains) {
-  const auto around = [&](int32_t i) {
-    const ptrdiff_t at = static_cast<ptrdiff_t>(i) * sourceStep;
-    return Neighbourhood{{rows[0] + at, rows[1] + at, rows[2] + at, rows[3] + at},
-                         {-2 * sourceStep, -sourceStep, 0, sourceStep}};
-  };
-  int32_t i = 0;
-  for (; i + 2 <= count; i += 2) {
-    DemosaicPixel<Sample>(around(i), redRow, firstRedColumn, gains, out + i * destStep);
-    DemosaicPixel<Sample>(around(i + 1), redRow, !firstRedColumn, gains, out + (i + 1) * destStep);
+// A neighbour index outside 0 .. last moves four samples inwards, keeping its colour.
+inline int32_t Substitute(int32_t index, int32_t last) {
+  return index < 0 ? index + 4 : (index > last ? index - 4 : index);
+}
+
+// The reference path: frame pixel (i, j) from its neighbourhood, substituted at the edges (inside
+// the frame substitution changes nothing). Used by the border, and for the interior of frames
+// narrower than one chunk of the path below.
+template <typename Sample, typename SourceStep, typename DestStep>
+inline void ConvertPixel(const Frame& frame, int32_t i, int32_t j, SourceStep sourceStep,
+                         DestStep destStep) {
+  Neighbourhood n;
+  for (int k = 0; k < 4; ++k) {
+    n.row[k] = frame.SourceRow(Substitute(j + k - 2, frame.height - 1)) +
+               static_cast<ptrdiff_t>(frame.left) * sourceStep;
+    n.column[k] = static_cast<ptrdiff_t>(Substitute(i + k - 2, frame.width - 1)) * sourceStep;
   }
-  if (i < count)
-    DemosaicPixel<Sample>(around(i), redRow, firstRedColumn, gains, out + i * destStep);
+  DemosaicPixel<Sample>(n, frame.layout.IsRedRow(frame.top + j),
+                        frame.layout.IsRedColumn(frame.left + i), frame.gains,
+                        frame.DestRow(j) + static_cast<ptrdiff_t>(frame.x + i) * destStep);
+}
+
+// The interior runs in chunks of kChunk pixels through planar int32 rows. The bilinear blend is
+// separable: with V(c) = 3 S(c, near row) + S(c, far row) of one colour, the blend at a pixel is
+// 3 V(near column) + V(far column), bit for bit the same sum as DemosaicPixel's. Every loop over a
+// chunk has a constant trip count and selects instead of branches, so it vectorises at -O2.
+constexpr int32_t kChunk = 64;
+
+template <typename Sample, typename SourceStep, typename DestStep>
+void ConvertInteriorChunk(const Frame& frame, int32_t j, int32_t first, SourceStep sourceStep,
+                          DestStep destStep) {
+  constexpr int32_t kMax = Depth<Sample>::kMax;
+  using D = Depth<Sample>;
+  const bool redRow = frame.layout.IsRedRow(frame.top + j);
+  const auto row = [&](int32_t offset) {
+    return frame.SourceRow(j + offset) +
+           static_cast<ptrdiff_t>(frame.left + first - 2) * sourceStep;
+  };
+  // Rows of the red and blue samples nearest the corner: the own row and two before it, or the
+  // rows just before and after.
+  const uint8_t* const redNear = redRow ? row(0) : row(-1);
+  const uint8_t* const redFar = redRow ? row(-2) : row(1);
+  const uint8_t* const blueNear = redRow ? row(-1) : row(0);
+  const uint8_t* const blueFar = redRow ? row(1) : row(-2);
+  const uint8_t* const above = row(-1);
+  const uint8_t* const here = row(0);
+
+  // Index t of the column arrays is column first - 2 + t.
+  typename D::Sum redColumns[kChunk + 4], blueColumns[kChunk + 4];
+  for (int32_t t = 0; t < kChunk + 4; ++t) {
+    const ptrdiff_t at = static_cast<ptrdiff_t>(t) * sourceStep;
+    redColumns[t] = static_cast<typename D::Sum>(3 * D::Load(redNear + at) + D::Load(redFar + at));
+    blueColumns[t] =
+        static_cast<typename D::Sum>(3 * D::Load(blueNear + at) + D::Load(blueFar + at));
+  }
+  // Whether pixel t (column first + t) sits in a red column alternates from firstRed on.
+  // (Plain integers, not bool: the vectoriser does not take bool arithmetic.)
+  const int32_t firstRed = frame.layout.IsRedColumn(frame.left + first) ? 0 : 1;
+  const int32_t redRowFlag = redRow ? 1 : 0;
+  typename D::Sum blue[kChunk], green[kChunk], red[kChunk];
+  for (int32_t t = 0; t < kChunk; ++t) {
+    const int32_t redColumn = ((t + firstRed) & 1) ^ 1;
+    const int32_t c = t + 2;
+    const int32_t ownBlend = 3 * redColumns[c] + redColumns[c - 2];
+    const int32_t otherBlend = 3 * redColumns[c - 1] + redColumns[c + 1];
+    const int32_t ownBlueBlend = 3 * blueColumns[c] + blueColumns[c - 2];
+    const int32_t otherBlueBlend = 3 * blueColumns[c - 1] + blueColumns[c + 1];
+    const int32_t redSum = redColumn != 0 ? ownBlend : otherBlend;
+    const int32_t blueSum = redColumn != 0 ? otherBlueBlend : ownBlueBlend;
+    const ptrdiff_t at = static_cast<ptrdiff_t>(c) * sourceStep;
+    const ptrdiff_t before = at - sourceStep;
+    // Greens on the diagonal through (x, y) when that sample is green, else the other diagonal.
+    const int32_t diagonal = D::Load(above + before) + D::Load(here + at);
+    const int32_t antiDiagonal = D::Load(above + at) + D::Load(here + before);
+    green[t] = static_cast<typename D::Sum>(
+        std::min(((redRowFlag ^ redColumn) != 0 ? diagonal : antiDiagonal) >> 1, kMax));
+    red[t] = D::Scale(redSum, frame.gains.red);
+    blue[t] = D::Scale(blueSum, frame.gains.blue);
+  }
+  uint8_t* out = frame.DestRow(j) + static_cast<ptrdiff_t>(frame.x + first) * destStep;
+  for (int32_t t = 0; t < kChunk; ++t) {
+    uint8_t* pixel = out + static_cast<ptrdiff_t>(t) * destStep;
+    D::Store(pixel, blue[t]);
+    D::Store(pixel + sizeof(Sample), green[t]);
+    D::Store(pixel + 2 * sizeof(Sample), red[t]);
+  }
 }
 
 template <typename Sample, typename SourceStep, typename DestStep>
 void ConvertInterior(const Frame& frame, SourceStep sourceStep, DestStep destStep) {
-  const int32_t count = frame.width - 4;  // columns 2 .. W - 3
-  if (count <= 0) return;
-  const ptrdiff_t firstColumn = static_cast<ptrdiff_t>(frame.left + 2) * sourceStep;
-  const bool firstRedColumn = frame.layout.IsRedColumn(frame.left + 2);
+  const int32_t end = frame.width - 2;  // columns 2 .. W - 3
   for (int32_t j = 2; j < frame.height - 2; ++j) {
-    const uint8_t* const rows[4] = {
-        frame.SourceRow(j - 2) + firstColumn, frame.SourceRow(j - 1) + firstColumn,
-        frame.SourceRow(j) + firstColumn, frame.SourceRow(j + 1) + firstColumn};
-    uint8_t* out = frame.DestRow(j) + static_cast<ptrdiff_t>(frame.x + 2) * destStep;
-    const bool redRow = frame.layout.IsRedRow(frame.top + j);
-    const auto span = [&](auto row, auto column) {
-      InteriorSpan<Sample, decltype(row)::value, decltype(column)::value>(
-          rows, count, sourceStep, out, destStep, frame.gains);
-    };
-    if (redRow) {
-      firstRedColumn ? span(std::true_type{}, std::true_type{})
-                     : span(std::true_type{}, std::false_type{});
-    } else {
-      firstRedColumn ? span(std::false_type{}, std::true_type{})
-                     : span(std::false_type{}, std::false_type{});
+    if (end - 2 < kChunk) {
+      for (int32_t i = 2; i < end; ++i) ConvertPixel<Sample>(frame, i, j, sourceStep, destStep);
+      continue;
+    }
+    // The last chunk is moved back to end at the row's last interior column; the columns it
+    // repeats come out the same.
+    for (int32_t i = 2; i < end; i += kChunk) {
+      ConvertInteriorChunk<Sample>(frame, j, std::min(i, end - kChunk), sourceStep, destStep);
     }
   }
-}
-
-// A neighbour index outside 0 .. last moves four samples inwards, keeping its colour.
-inline int32_t Substitute(int32_t index, int32_t last) {
-  return index < 0 ? index + 4 : (index > last ? index - 4 : index);
 }
 
 template <typename Sample, typename SourceStep, typename DestStep>
 void ConvertBorder(const Frame& frame, SourceStep sourceStep, DestStep destStep) {
   if (frame.width < 4 || frame.height < 4) return;  // a substitute would fall outside as well
   const auto convert = [&](int32_t i, int32_t j) {
-    Neighbourhood n;
-    for (int k = 0; k < 4; ++k) {
-      n.row[k] = frame.SourceRow(Substitute(j + k - 2, frame.height - 1)) +
-                 static_cast<ptrdiff_t>(frame.left) * sourceStep;
-      n.column[k] = static_cast<ptrdiff_t>(Substitute(i + k - 2, frame.width - 1)) * sourceStep;
-    }
-    DemosaicPixel<Sample>(n, frame.layout.IsRedRow(frame.top + j),
-                          frame.layout.IsRedColumn(frame.left + i), frame.gains,
-                          frame.DestRow(j) + static_cast<ptrdiff_t>(frame.x + i) * destStep);
+    ConvertPixel<Sample>(frame, i, j, sourceStep, destStep);
   };
   for (const int32_t j : {0, 1, frame.height - 2, frame.height - 1}) {
     for (int32_t i = 0; i < frame.width; ++i) convert(i, j);

@@ -39,7 +39,8 @@ class BayerKernelCoverage : public testing::TestWithParam<KernelPair> {};
 
 TEST_P(BayerKernelCoverage, InteriorAndBorderSplitTheFrame) {
   const KernelPair& k = GetParam();
-  for (const auto& size : {std::pair{4, 4}, std::pair{5, 5}, std::pair{9, 6}, std::pair{6, 11}}) {
+  for (const auto& size :
+       {std::pair{4, 4}, std::pair{5, 5}, std::pair{9, 6}, std::pair{6, 11}, std::pair{75, 6}}) {
     const auto [width, height] = size;
     const RawFrame raw = bayer_frames::RandomRaw(width, height, k.maxLevel, 9);
     TestPlane source = RawPlane(raw, k.bytesPerSample);
@@ -80,14 +81,15 @@ TEST_P(BayerKernelCoverage, ColoursFollowTheSourceParityInASubRectangle) {
   // A rectangle starting at column 1, row 1 begins on the other colour of both axes: its frame
   // converts as the cropped samples would in the mode with rows and columns swapped (mode ^ 3).
   const KernelPair& k = GetParam();
-  const RawFrame raw = bayer_frames::RandomRaw(11, 9, k.maxLevel, 31);
+  const RawFrame raw = bayer_frames::RandomRaw(141, 9, k.maxLevel, 31);
   TestPlane source = RawPlane(raw, k.bytesPerSample);
-  RawFrame cropped{9, 7, {}};
+  RawFrame cropped{139, 7, {}};
   for (int32_t y = 1; y < 8; ++y) {
-    for (int32_t x = 1; x < 10; ++x) cropped.samples.push_back(static_cast<uint16_t>(raw.At(x, y)));
+    for (int32_t x = 1; x < 140; ++x)
+      cropped.samples.push_back(static_cast<uint16_t>(raw.At(x, y)));
   }
-  TestPlane dest(9, 7, k.destBpp);
-  const RECT rect{1, 1, 10, 8};
+  TestPlane dest(139, 7, k.destBpp);
+  const RECT rect{1, 1, 140, 8};
   imaging::BayerParameterBlock block{1, 100, 100, 100};
   imaging::BayerParameterBlock* parameters = &block;
   for (const RasterKernel kernel : {k.interior, k.border}) {
@@ -96,7 +98,9 @@ TEST_P(BayerKernelCoverage, ColoursFollowTheSourceParityInASubRectangle) {
               1);
   }
   const std::vector<Rgb> expected = bayer_reference::Demosaic(cropped, 1 ^ 3, 100, 100, k.maxLevel);
-  for (int32_t i = 0; i < 9 * 7; ++i) EXPECT_EQ(PixelOf(dest, i % 9, i / 9), expected[i]) << i;
+  for (int32_t i = 0; i < 139 * 7; ++i) {
+    ASSERT_EQ(PixelOf(dest, i % 139, i / 139), expected[i]) << i % 139 << "," << i / 139;
+  }
 }
 
 TEST_P(BayerKernelCoverage, WritesFromTheDestinationPosition) {
