@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "filter_test_image.h"
+#include "imaging/dib_image.h"
+#include "imaging/measure/mean_level.h"
 #include "imaging/measure/auto_exposure.h"
 
 namespace {
@@ -65,6 +67,36 @@ TEST(MeasureExposureRegions, LowerRegionsLieInTheLastStoredRows) {
   EXPECT_EQ(means[1], 0);
   EXPECT_EQ(means[2], 0);
   EXPECT_EQ(means[4], 0);
+}
+
+// The regions as the image buffer's apply operation selects them from rectangles in its caller
+// coordinates (row 0 the last stored row): left = 0.1 W, top = 0.1 H, right = 0.2 W and so on.
+TEST(MeasureExposureRegions, MatchesTheApplyOperationOnCallerRectangles) {
+  for (uint16_t bitCount : {8, 16}) {
+    CDibImage raw;
+    ASSERT_EQ(raw.Create(203, 117, bitCount), 1);
+    // A ramp down the rows and across the columns, so that every region has its own mean.
+    for (int32_t y = 0; y < raw.Height(); ++y)
+      for (int32_t b = 0; b < raw.Stride(); ++b)
+        raw.Bits()[y * raw.Stride() + b] = static_cast<uint8_t>(y * 2 + b / 5);
+    const RawFrameView view{raw.Bits(), raw.Width(), raw.Height(), raw.Stride(),
+                            raw.BytesPerPixel()};
+    const std::array<int32_t, 5> means = MeasureExposureRegions(view);
+    const double fractions[5][4] = {{0.1, 0.1, 0.2, 0.2},
+                                    {0.1, 0.8, 0.2, 0.9},
+                                    {0.45, 0.45, 0.55, 0.55},
+                                    {0.8, 0.1, 0.9, 0.2},
+                                    {0.8, 0.8, 0.9, 0.9}};
+    for (int i = 0; i < 5; ++i) {
+      const RECT caller{static_cast<int32_t>(fractions[i][0] * raw.Width()),
+                        static_cast<int32_t>(fractions[i][1] * raw.Height()),
+                        static_cast<int32_t>(fractions[i][2] * raw.Width()),
+                        static_cast<int32_t>(fractions[i][3] * raw.Height())};
+      const int expected = raw.Apply(bitCount == 8 ? MeanLevel8 : MeanLevel16, &raw, &caller,
+                                     caller.left, caller.top, nullptr, nullptr);
+      EXPECT_EQ(means[i], expected) << "region " << i << " at " << bitCount << " bits";
+    }
+  }
 }
 
 struct LadderCase {

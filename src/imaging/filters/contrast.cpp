@@ -1,7 +1,11 @@
 #include "imaging/filters/contrast.h"
 
+#include "imaging/filters/channel_table.h"
 #include "imaging/filters/filter_blocks.h"
 
+namespace {
+
+// Fills entries 0 .. 2^bitDepth of the table for contrast C; returns the entry count N.
 int32_t FillContrastTable(imaging::ChannelTable& table, int32_t value, int32_t bitDepth) {
   const int32_t entries = imaging::ChannelMaximum16(bitDepth) + 1;
   const int32_t maximum = entries - 1;
@@ -21,8 +25,6 @@ int32_t FillContrastTable(imaging::ChannelTable& table, int32_t value, int32_t b
   table[entries] = static_cast<uint16_t>(maximum);
   return entries;
 }
-
-namespace {
 
 template <typename Sample, int Channels>
 int32_t ApplyContrast(const imaging::KernelFrame& frame, void* param1, void*) {

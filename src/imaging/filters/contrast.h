@@ -1,16 +1,12 @@
 #pragma once
 #include <cstdint>
 
-#include "imaging/filters/channel_table.h"
 #include "imaging/raster_kernel.h"
 
 // Contrast: a table over the N = 2^b channel values (b = 8 for 8-bit channels) stretches the middle
 // of the range and cuts the ends for a positive value C (-127 .. 127), or squeezes the range
 // towards the middle for a negative one. Parameter block: ValueBlock. Colour kernels change blue,
 // green and red and leave a fourth byte or word alone.
-
-// Fills entries 0 .. 2^bitDepth of the contrast table for value C; returns the entry count N.
-int32_t FillContrastTable(imaging::ChannelTable& table, int32_t value, int32_t bitDepth);
 
 extern const RasterKernel Contrast8;
 extern const RasterKernel Contrast16;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "imaging/filters/channel_table.h"
 #include "imaging/filters/filter_blocks.h"
 
 double GammaExponent(int32_t value) {
@@ -10,6 +11,9 @@ double GammaExponent(int32_t value) {
   return value <= 100 ? g / 100.0 : (g - 100.0) / 10.0 + 1.0;
 }
 
+namespace {
+
+// T[i] = trunc(pow(i / divisor, g) * (N - 1)) for i < N, and entry N the maximum N - 1.
 void FillGammaTable(imaging::ChannelTable& table, int32_t entries, double divisor,
                     double exponent) {
   const double maximum = static_cast<double>(entries - 1);
@@ -20,8 +24,6 @@ void FillGammaTable(imaging::ChannelTable& table, int32_t entries, double diviso
   }
   table[entries] = static_cast<uint16_t>(maximum);
 }
-
-namespace {
 
 enum class ExponentLimit { kNone, kKeepBlack };
 

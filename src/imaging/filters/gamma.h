@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 
-#include "imaging/filters/channel_table.h"
 #include "imaging/raster_kernel.h"
 
 // Gamma: a table raises every channel value, taken as a fraction of the range, to the power g of
@@ -11,10 +10,6 @@
 
 // The exponent of a gamma value.
 double GammaExponent(int32_t value);
-
-// Fills the table T[i] = trunc(pow(i / divisor, g) * (entries - 1)) for i < entries, and entry
-// `entries` with the maximum entries - 1.
-void FillGammaTable(imaging::ChannelTable& table, int32_t entries, double divisor, double exponent);
 
 extern const RasterKernel Gamma8;
 extern const RasterKernel Gamma16;

@@ -11,8 +11,8 @@
 // to build the tables for this call alone.
 
 // The tables that depend on the saturation, kept per camera: a frame reads them while they are
-// current and they are rebuilt only when the saturation changes. The lightness field of the block
-// is always 0, the one lightness the tables are defined for.
+// current and they are rebuilt only when the saturation changes. The block's lightness is always 0,
+// which leaves lightness unchanged; it is the one lightness the tables serve, and is not read.
 class CHueSaturationTables {
  public:
   CHueSaturationTables();
