@@ -10,7 +10,7 @@ namespace {
 template <typename Sample>
 int32_t MeasureWhiteBalance(const imaging::KernelFrame& frame, void* param1, void*) {
   if (!frame.SourceHolds(sizeof(Sample))) return 0;
-  WhiteBalanceBlock& block = BlockOf<WhiteBalanceBlock>(param1);
+  imaging::BayerParameterBlock& block = BlockOf<imaging::BayerParameterBlock>(param1);
   const imaging::CellSums cells =
       imaging::SumByCellPosition<Sample>(frame, block.mode, [](Sample) { return true; });
   // Cell position R holds the blue samples and B the red ones; G1 and G2 are green.
@@ -27,9 +27,9 @@ int32_t MeasureWhiteBalance(const imaging::KernelFrame& frame, void* param1, voi
   const double k = h / g / 3;
   // Limited before the conversion, which equals limiting the truncated value.
   const double limit = kMaxWhiteBalanceGain;
-  block.blue = static_cast<int32_t>(std::min(h / b / 3 * 100 / k, limit));
-  block.red = static_cast<int32_t>(std::min(h / r / 3 * 100 / k, limit));
-  block.green = 100;
+  block.blueGain = static_cast<int32_t>(std::min(h / b / 3 * 100 / k, limit));
+  block.redGain = static_cast<int32_t>(std::min(h / r / 3 * 100 / k, limit));
+  block.greenGain = 100;
   return 1;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "imaging/bayer_demosaic.h"
 #include "imaging/raster_kernel.h"
 
 // Automatic white balance measurement over the source rectangle of a raw Bayer frame: the red and
@@ -8,17 +9,11 @@
 // ones, at most 400; green stays 100. The colour of a sample follows from the block's mode (Bayer
 // mode after mirror remapping) and its stored row and column.
 //
-// The kernel's result is 1 when it wrote new gains into the block, and 0 when it left them as
-// they were because a colour class has no samples or a mean of 0 (a black frame, or one of fewer
-// than two rows or columns), where the ratios are undefined.
-
-// The Bayer parameter block: mode, red, green and blue gain.
-struct WhiteBalanceBlock {
-  int32_t mode;
-  int32_t red;
-  int32_t green;
-  int32_t blue;
-};
+// Parameter block: the Bayer conversion's own (imaging::BayerParameterBlock), so that the
+// conversion of the same frame reads the gains the measurement wrote. The kernel's result is 1
+// when it wrote new gains into the block, and 0 when it left them as they were because a colour
+// class has no samples or a mean of 0 (a black frame, or one of fewer than two rows or columns),
+// where the ratios are undefined.
 
 // The largest gain the measurement sets.
 constexpr int32_t kMaxWhiteBalanceGain = 400;
