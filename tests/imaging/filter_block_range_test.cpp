@@ -8,8 +8,11 @@
 #include "imaging/filters/contrast.h"
 #include "imaging/filters/filter_blocks.h"
 #include "imaging/filters/gamma.h"
+#include "imaging/filters/gray_gain_offset.h"
 #include "imaging/filters/hue_saturation.h"
 #include "imaging/filters/sharpness.h"
+#include "imaging/measure/gray_gains.h"
+#include "imaging/measure/white_balance.h"
 
 // Values outside the accepted ranges never reach the kernels through the filter values, but the
 // dialogs and stored settings write the blocks directly: whatever a block holds, a kernel keeps
@@ -67,5 +70,49 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"Sharpen8", Sharpen8, 1, false}, RangeCase{"Sharpen16", Sharpen16, 2, true},
         RangeCase{"SharpenRgb48", SharpenRgb48, 6, true}),
     [](const testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+using filter_test::TestImage;
+
+struct MissingBlockCase {
+  const char* name;
+  RasterKernel kernel;
+  int32_t bytesPerPixel;
+  int32_t result;  // filters report 1 whatever happens, measurements 0 for "nothing measured"
+};
+
+class MissingBlock : public testing::TestWithParam<MissingBlockCase> {};
+
+TEST_P(MissingBlock, LeavesThePixelsAlone) {
+  const MissingBlockCase& k = GetParam();
+  TestImage image(8, 6, k.bytesPerPixel);
+  image.FillRandom(31);
+  const TestImage before = image;
+  const RECT rect = image.Whole();
+  void* nullBlock = nullptr;
+  for (void* param1 : {static_cast<void*>(nullptr), static_cast<void*>(&nullBlock)}) {
+    EXPECT_EQ(k.kernel(image.Bits(), image.Bits(), &rect, 0, 0, image.BytesPerPixel(),
+                       image.BytesPerPixel(), image.Stride(), image.Stride(), param1, nullptr),
+              k.result);
+    EXPECT_TRUE(image.SameBytes(before));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kernels, MissingBlock,
+    testing::Values(MissingBlockCase{"BrightnessRgb24", BrightnessRgb24, 3, 1},
+                    MissingBlockCase{"Contrast16", Contrast16, 2, 1},
+                    MissingBlockCase{"GammaRgb48", GammaRgb48, 6, 1},
+                    MissingBlockCase{"HueSaturationRgb24", HueSaturationRgb24, 4, 1},
+                    MissingBlockCase{"Sharpen8", Sharpen8, 1, 1},
+                    MissingBlockCase{"GrayGainOffset8", GrayGainOffset8, 1, 1},
+                    MissingBlockCase{"MeasureGrayGains", MeasureGrayGains, 1, 0},
+                    MissingBlockCase{"MeasureWhiteBalance16", MeasureWhiteBalance16, 2, 0}),
+    [](const testing::TestParamInfo<MissingBlockCase>& info) {
+      return std::string(info.param.name);
+    });
 
 }  // namespace

@@ -22,7 +22,9 @@ namespace {
 // and then clamping, and keeps out-of-range products away from the integer conversion.
 template <typename Sample, int Channels>
 int32_t ApplyBrightness(const imaging::KernelFrame& frame, void* param1, void*) {
-  const ValueBlock& block = BlockOf<ValueBlock>(param1);
+  const ValueBlock* const blockPointer = BlockOf<ValueBlock>(param1);
+  if (blockPointer == nullptr) return 1;
+  const ValueBlock& block = *blockPointer;
   const float factor = BrightnessFactor(block.value);
   const auto top = static_cast<float>(imaging::ChannelMaximum<Sample>(block.bitDepth));
   imaging::MapSamples<Sample, Channels>(frame, [factor, top](Sample v) {

@@ -28,7 +28,9 @@ int32_t FillContrastTable(imaging::ChannelTable& table, int32_t value, int32_t b
 
 template <typename Sample, int Channels>
 int32_t ApplyContrast(const imaging::KernelFrame& frame, void* param1, void*) {
-  const ValueBlock& block = BlockOf<ValueBlock>(param1);
+  const ValueBlock* const blockPointer = BlockOf<ValueBlock>(param1);
+  if (blockPointer == nullptr) return 1;
+  const ValueBlock& block = *blockPointer;
   imaging::ChannelTable table;
   const int32_t entries =
       FillContrastTable(table, block.value, imaging::ChannelBits<Sample>(block.bitDepth));

@@ -34,8 +34,10 @@ static_assert(sizeof(ValueBlock) == 2 * sizeof(int32_t));
 static_assert(sizeof(HueSaturationBlock) == 4 * sizeof(int32_t));
 static_assert(sizeof(GrayBlock) == 10 * sizeof(int32_t));
 
-// The block a kernel's first caller parameter leads to.
+// The block a kernel's first caller parameter leads to, or null when there is none; a kernel
+// without its block leaves the pixels alone.
 template <typename Block>
-Block& BlockOf(void* param1) {
-  return **static_cast<Block**>(param1);
+Block* BlockOf(void* param1) {
+  Block* const* pointer = static_cast<Block* const*>(param1);
+  return pointer != nullptr ? *pointer : nullptr;
 }

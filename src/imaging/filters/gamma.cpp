@@ -30,7 +30,9 @@ enum class ExponentLimit { kNone, kKeepBlack };
 // 8-bit channels divide by 255, 16-bit channels by N = 2^b (not N - 1).
 template <typename Sample, int Channels, ExponentLimit limit>
 int32_t ApplyGamma(const imaging::KernelFrame& frame, void* param1, void*) {
-  const ValueBlock& block = BlockOf<ValueBlock>(param1);
+  const ValueBlock* const blockPointer = BlockOf<ValueBlock>(param1);
+  if (blockPointer == nullptr) return 1;
+  const ValueBlock& block = *blockPointer;
   double exponent = GammaExponent(block.value);
   if (limit == ExponentLimit::kKeepBlack) exponent = std::clamp(exponent, 0.001, 99.999);
   const int32_t entries = imaging::ChannelMaximum<Sample>(block.bitDepth) + 1;

@@ -13,7 +13,9 @@ namespace {
 template <typename Sample>
 int32_t ApplyGrayGainOffset(const imaging::KernelFrame& frame, void* param1, void*) {
   if (!frame.SourceHolds(sizeof(Sample)) || !frame.DestHolds(sizeof(Sample))) return 1;
-  const GrayBlock& block = BlockOf<GrayBlock>(param1);
+  const GrayBlock* const blockPointer = BlockOf<GrayBlock>(param1);
+  if (blockPointer == nullptr) return 1;
+  const GrayBlock& block = *blockPointer;
   const int32_t maximum = sizeof(Sample) == 1 ? 255 : imaging::GrayMaximum16(block.bitDepth);
   const int32_t sourceStep = frame.sourceBpp / static_cast<int32_t>(sizeof(Sample));
   const int32_t destStep = frame.destBpp / static_cast<int32_t>(sizeof(Sample));

@@ -100,7 +100,9 @@ int32_t RotateColour(int32_t red, int32_t green, int32_t blue, HueRotation rotat
 template <typename Sample>
 int32_t ApplyHueSaturation(const imaging::KernelFrame& frame, void* param1, void* param2) {
   if (!frame.SourceHolds(3 * sizeof(Sample)) || !frame.DestHolds(3 * sizeof(Sample))) return 1;
-  const HueSaturationBlock& block = BlockOf<HueSaturationBlock>(param1);
+  const HueSaturationBlock* const blockPointer = BlockOf<HueSaturationBlock>(param1);
+  if (blockPointer == nullptr) return 1;
+  const HueSaturationBlock& block = *blockPointer;
   CHueSaturationTables ownTables;
   CHueSaturationTables& tables =
       param2 != nullptr ? *static_cast<CHueSaturationTables*>(param2) : ownTables;

@@ -19,7 +19,9 @@ constexpr int32_t kRunColumns = 512;
 
 template <typename Sample, int Channels>
 int32_t ApplySharpen(const imaging::KernelFrame& frame, void* param1, void*) {
-  const ValueBlock& block = BlockOf<ValueBlock>(param1);
+  const ValueBlock* const blockPointer = BlockOf<ValueBlock>(param1);
+  if (blockPointer == nullptr) return 1;
+  const ValueBlock& block = *blockPointer;
   const int32_t strength = block.value;
   const int32_t maximum = imaging::ChannelMaximum<Sample>(block.bitDepth);
   constexpr size_t kPixelBytes = Channels * sizeof(Sample);

@@ -26,7 +26,9 @@ int32_t MeasureGains(const imaging::KernelFrame& frame, GrayBlock& block, int32_
 
 // Samples are bytes at bit depth 8 and words at any other.
 int32_t MeasureByBitDepth(const imaging::KernelFrame& frame, void* param1, void*) {
-  GrayBlock& block = BlockOf<GrayBlock>(param1);
+  GrayBlock* const blockPointer = BlockOf<GrayBlock>(param1);
+  if (blockPointer == nullptr) return 0;
+  GrayBlock& block = *blockPointer;
   if (block.bitDepth == 8) return MeasureGains<uint8_t>(frame, block, 255);
   return MeasureGains<uint16_t>(frame, block, imaging::GrayMaximum16(block.bitDepth));
 }

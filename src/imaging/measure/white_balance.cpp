@@ -10,7 +10,9 @@ namespace {
 template <typename Sample>
 int32_t MeasureWhiteBalance(const imaging::KernelFrame& frame, void* param1, void*) {
   if (!frame.SourceHolds(sizeof(Sample))) return 0;
-  imaging::BayerParameterBlock& block = BlockOf<imaging::BayerParameterBlock>(param1);
+  auto* const blockPointer = BlockOf<imaging::BayerParameterBlock>(param1);
+  if (blockPointer == nullptr) return 0;
+  imaging::BayerParameterBlock& block = *blockPointer;
   const imaging::CellSums cells =
       imaging::SumByCellPosition<Sample>(frame, block.mode, [](Sample) { return true; });
   // Cell position R holds the blue samples and B the red ones; G1 and G2 are green.
