@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <type_traits>
 
 #include "imaging/bayer_layout.h"
 #include "imaging/pixel_rows.h"

@@ -91,10 +91,10 @@ int32_t FlipRows(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_t
                    static_cast<ptrdiff_t>(rect->left) * sourceBytesPerPixel);
   if (bytes <= 0) return 1;
   for (int32_t i = 0; i < rect->bottom - rect->top; ++i) {
-    std::memcpy(dest + pixel_rows::Offset(y + i, destStride, x, destBytesPerPixel),
-                source + pixel_rows::Offset(rect->bottom - 1 - i, sourceStride, rect->left,
-                                            sourceBytesPerPixel),
-                static_cast<size_t>(bytes));
+    std::memmove(dest + pixel_rows::Offset(y + i, destStride, x, destBytesPerPixel),
+                 source + pixel_rows::Offset(rect->bottom - 1 - i, sourceStride, rect->left,
+                                             sourceBytesPerPixel),
+                 static_cast<size_t>(bytes));
   }
   return 1;
 }

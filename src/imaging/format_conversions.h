@@ -24,7 +24,9 @@ int32_t RgbCopy3(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_t
                  int32_t sourceStride, void* param1, void* param2);
 
 // Still-file and recording conversions. *Turned over*: destination row i takes source row
-// bottom - 1 - i of the rectangle. Shifts by 6 spread 10-bit data over the 16-bit range.
+// bottom - 1 - i of the rectangle, so these need a destination other than the source. Shifts by 6
+// spread 10-bit data over the 16-bit range.
+
 // Any format to the same: copies each row, turned over; per row as many bytes as both
 // rows hold from their first pixel on (the whole stride, padding included, at x = left = 0).
 int32_t FlipRows(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_t x, int32_t y,
