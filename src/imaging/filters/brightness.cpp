@@ -1,7 +1,9 @@
 #include "imaging/filters/brightness.h"
 
 #include <cmath>
+#include <limits>
 
+#include "imaging/filters/channel_table.h"
 #include "imaging/filters/filter_blocks.h"
 #include "imaging/filters/kernel_frame.h"
 
@@ -18,20 +20,26 @@ float BrightnessFactor(int32_t value) {
 
 namespace {
 
-// One single-precision multiply per channel. Clamping before the conversion equals truncating
-// and then clamping, and keeps out-of-range products away from the integer conversion.
+// The single-precision product depends on the value alone, so it is made once for every value a
+// sample can hold (16-bit values above the bit depth scale like any other) and the picture is then
+// one table lookup per channel. Clamping before the conversion equals truncating and then
+// clamping, and keeps out-of-range products away from the integer conversion.
 template <typename Sample, int Channels>
 int32_t ApplyBrightness(const imaging::KernelFrame& frame, void* param1, void*) {
   const ValueBlock* const blockPointer = BlockOf<ValueBlock>(param1);
   if (blockPointer == nullptr) return 1;
-  const ValueBlock& block = *blockPointer;
-  const float factor = BrightnessFactor(block.value);
-  const auto top = static_cast<float>(imaging::ChannelMaximum<Sample>(block.bitDepth));
-  imaging::MapSamples<Sample, Channels>(frame, [factor, top](Sample v) {
+  const float factor = BrightnessFactor(blockPointer->value);
+  const int32_t maximum = imaging::ChannelMaximum<Sample>(blockPointer->bitDepth);
+  const auto top = static_cast<float>(maximum);
+  constexpr int32_t kValues = std::numeric_limits<Sample>::max() + 1;
+  imaging::ChannelTable table;
+  for (int32_t v = 0; v < kValues; ++v) {
     const float product = static_cast<float>(v) * factor;
     const float clamped = product < 0.0f ? 0.0f : (product > top ? top : product);
-    return static_cast<Sample>(static_cast<int32_t>(clamped));
-  });
+    table[v] = static_cast<uint16_t>(clamped);
+  }
+  table[kValues] = static_cast<uint16_t>(maximum);
+  imaging::ApplyChannelTable<Sample, Channels>(frame, table, kValues);
   return 1;
 }
 
