@@ -4,16 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <map>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "imaging/bayer_conversion.h"
+#include "ratio_reporter.h"
 
 #ifdef TAVRO_HAVE_OPENCV
-#include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #endif
 
@@ -74,10 +71,11 @@ void ConvertWithLibrary(benchmark::State& state, Frames& frames) {
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
-void BM_Library_8To24(benchmark::State& state) { ConvertWithLibrary(state, EightBit()); }
-void BM_Library_16To48(benchmark::State& state) { ConvertWithLibrary(state, SixteenBit()); }
-BENCHMARK(BM_Library_8To24)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Library_16To48)->Unit(benchmark::kMillisecond);
+void BM_Library(benchmark::State& state, Frames& (*frames)()) {
+  ConvertWithLibrary(state, frames());
+}
+BENCHMARK_CAPTURE(BM_Library, Bayer8To24, EightBit)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Library, Bayer16To48, SixteenBit)->Unit(benchmark::kMillisecond);
 
 #ifdef TAVRO_HAVE_OPENCV
 void ConvertWithOpenCv(benchmark::State& state, Frames& frames) {
@@ -94,51 +92,11 @@ void ConvertWithOpenCv(benchmark::State& state, Frames& frames) {
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
-void BM_OpenCv_8To24(benchmark::State& state) { ConvertWithOpenCv(state, EightBit()); }
-void BM_OpenCv_16To48(benchmark::State& state) { ConvertWithOpenCv(state, SixteenBit()); }
-BENCHMARK(BM_OpenCv_8To24)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenCv_16To48)->Unit(benchmark::kMillisecond);
+void BM_OpenCv(benchmark::State& state, Frames& (*frames)()) { ConvertWithOpenCv(state, frames()); }
+BENCHMARK_CAPTURE(BM_OpenCv, Bayer8To24, EightBit)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenCv, Bayer16To48, SixteenBit)->Unit(benchmark::kMillisecond);
 #endif
-
-// The console table as usual, keeping each run's time per iteration to print the ratios after.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void PrintRatios() const {
-    for (const char* conversion : {"8To24", "16To48"}) {
-      const auto ours = times_.find(std::string("BM_Library_") + conversion);
-      const auto theirs = times_.find(std::string("BM_OpenCv_") + conversion);
-      if (ours == times_.end() || theirs == times_.end() || theirs->second <= 0) continue;
-      std::printf("Bayer %s: library / OpenCV time = %.2f\n", conversion,
-                  ours->second / theirs->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
 
 }  // namespace
 
-int main(int argc, char** argv) {
-#ifdef TAVRO_HAVE_OPENCV
-  cv::setNumThreads(0);  // one thread, as the library converts
-#else
-  std::printf("OpenCV not found: library timings only\n");
-#endif
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::RunWithRatios(argc, argv); }

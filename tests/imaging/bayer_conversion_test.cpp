@@ -201,6 +201,14 @@ TEST(BayerConversion, MirrorsRemapTheMode) {
   }
 }
 
+TEST(BayerConversion, OnlyTheLowTwoBitsOfAStoredModeCount) {
+  EXPECT_EQ(imaging::RemapBayerMode(7, false, false), 3);
+  EXPECT_EQ(imaging::RemapBayerMode(-4, true, false), 1);
+  const RawFrame raw = bayer_frames::RandomRaw(7, 6, 255, 13);
+  TestPlane dest = Convert(raw, 1, 3, Settings(6));
+  EXPECT_EQ(PixelsOf(dest), bayer_reference::Demosaic(raw, 2, 100, 100, 255));
+}
+
 TEST(BayerConversion, BothMirrorsConvertMode0AsMode3AndMode1AsMode2) {
   for (const Depth& depth : {kDepths[0], kDepths[2]}) {
     const RawFrame raw = bayer_frames::RandomRaw(12, 10, depth.maxLevel, 77);
