@@ -1,0 +1,25 @@
+#include "output/output_file.h"
+
+int OutputFile::Open(const char* name) {
+  Close();
+  m_file = tv::FileHandle::OpenForWriting(name);
+  m_bWriteFailed = false;
+  return m_file.IsOpen() ? 1 : 0;
+}
+
+bool OutputFile::Write(const void* data, std::size_t bytes) {
+  if (!m_file.Write(data, bytes)) m_bWriteFailed = true;
+  return !m_bWriteFailed;
+}
+
+void OutputFile::WriteAt(uint64_t offset, const void* data, std::size_t bytes) {
+  if (!m_file.WriteAt(offset, data, bytes)) m_bWriteFailed = true;
+}
+
+bool OutputFile::Close() {
+  if (!m_file.IsOpen()) return false;
+  const bool closed = m_file.Close();
+  const bool whole = closed && !m_bWriteFailed;
+  m_bWriteFailed = false;
+  return whole;
+}

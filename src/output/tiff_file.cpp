@@ -1,0 +1,114 @@
+#include "output/tiff_file.h"
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include <tiffio.h>
+
+#include "imaging/dib_image.h"
+#include "imaging/format_conversions.h"
+
+namespace {
+
+// How one source depth is laid out in the file and converted into it. A null kernel copies the
+// bytes as they are.
+struct TiffLayout {
+  uint16_t bitsPerSample;
+  uint16_t photometric;
+  uint16_t samplesPerPixel;
+  RasterKernel kernel;
+};
+
+bool LayoutFor(uint16_t bitCount, TiffLayout* layout) {
+  switch (bitCount) {
+    case 8:
+      *layout = {8, PHOTOMETRIC_MINISBLACK, 1, nullptr};
+      return true;
+    case 16:
+      *layout = {16, PHOTOMETRIC_MINISBLACK, 1, imaging::Gray16Shift6};
+      return true;
+    case 24:
+      *layout = {8, PHOTOMETRIC_RGB, 3, imaging::SwapRedBlue};
+      return true;
+    case 32:  // the fourth sample stays 0: the kernel leaves the zeroed fourth byte alone
+      *layout = {8, PHOTOMETRIC_RGB, 4, imaging::SwapRedBlue};
+      return true;
+    case 48:
+      *layout = {16, PHOTOMETRIC_RGB, 3, imaging::Rgb48Shift6Swap};
+      return true;
+    case 64:
+      *layout = {16, PHOTOMETRIC_RGB, 4, imaging::Rgb48To64Shift6Swap};
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The library's messages would go to the standard error stream; the only text this library
+// prints is the PNG writer's.
+int Silence(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+struct TiffCloser {
+  void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+using TiffFile = std::unique_ptr<TIFF, TiffCloser>;
+
+TiffFile OpenSilently(const char* name) {
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  if (!options) return nullptr;
+  TIFFOpenOptionsSetErrorHandlerExtR(options, Silence, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, Silence, nullptr);
+  TiffFile tiff(TIFFOpenExt(name, "w", options));
+  TIFFOpenOptionsFree(options);
+  return tiff;
+}
+
+}  // namespace
+
+int WriteTiffFile(const char* name, const CDibImage& image) {
+  TiffLayout layout;
+  if (!name || !image.Bits() || !LayoutFor(image.BitCount(), &layout)) return 0;
+  const int width = image.Width(), height = image.Height();
+  const auto pixelBytes = static_cast<uint16_t>(layout.samplesPerPixel * layout.bitsPerSample / 8);
+  const int32_t rowBytes = width * pixelBytes;  // no more than the image's own stride
+
+  // The strip is the picture's rows back to back, without the image's row padding; it starts
+  // zeroed, which gives 32-bit pixels their fourth sample.
+  std::vector<uint8_t> strip;
+  try {
+    strip.resize(static_cast<size_t>(rowBytes) * static_cast<size_t>(height));
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  if (layout.kernel) {
+    const RECT whole{0, 0, width, height};
+    layout.kernel(strip.data(), image.Bits(), &whole, 0, 0, pixelBytes, image.BytesPerPixel(),
+                  rowBytes, image.Stride(), nullptr, nullptr);
+  } else {
+    for (int y = 0; y < height; ++y) {
+      std::memcpy(strip.data() + static_cast<size_t>(y) * rowBytes,
+                  image.Bits() + static_cast<ptrdiff_t>(y) * image.Stride(),
+                  static_cast<size_t>(rowBytes));
+    }
+  }
+
+  TiffFile tiff = OpenSilently(name);
+  if (!tiff) return 0;
+  TIFF* t = tiff.get();
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width));
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height));
+  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, layout.bitsPerSample);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, layout.photometric);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, layout.samplesPerPixel);
+  const bool stripWritten =
+      TIFFWriteEncodedStrip(t, 0, strip.data(), static_cast<tmsize_t>(strip.size())) >= 0;
+  // The directory is written by the flush; a failure there would leave an unreadable file.
+  const bool flushed = stripWritten && TIFFFlush(t) == 1;
+  return flushed ? 1 : 0;
+}

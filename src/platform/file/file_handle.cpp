@@ -1,0 +1,128 @@
+#include "platform/file/file_handle.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace tv {
+namespace {
+
+constexpr mode_t kNewFileMode = 0666;  // narrowed by the process's umask
+
+// Takes the file for this descriptor alone, as an open without sharing does; the descriptor is
+// closed when another one holds it.
+int TakeExclusively(int fd) {
+  if (fd < 0) return -1;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// An existing file, truncated only once it is ours: a file another handle holds stays intact.
+// Devices and pipes have nothing to truncate.
+int OpenExistingTruncated(const char* name) {
+  const int fd = TakeExclusively(open(name, O_WRONLY | O_CLOEXEC));
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || (S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+FileHandle::~FileHandle() { Close(); }
+
+FileHandle::FileHandle(FileHandle&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), size_(std::exchange(other.size_, 0)) {}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = std::exchange(other.fd_, -1);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
+
+FileHandle FileHandle::OpenForWriting(const char* name) {
+  if (!name || !*name) return {};
+  int fd = OpenExistingTruncated(name);
+  if (fd < 0) {
+    fd = TakeExclusively(open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode));
+  }
+  return fd < 0 ? FileHandle{} : FileHandle(fd, 0);
+}
+
+FileHandle FileHandle::OpenForReading(const char* name) {
+  if (!name || !*name) return {};
+  const int fd = TakeExclusively(open(name, O_RDONLY | O_CLOEXEC));
+  if (fd < 0) return {};
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    close(fd);
+    return {};
+  }
+  return FileHandle(fd, static_cast<uint64_t>(info.st_size));
+}
+
+bool FileHandle::Write(const void* data, std::size_t bytes) {
+  if (fd_ < 0) return false;
+  const auto* p = static_cast<const uint8_t*>(data);
+  while (bytes > 0) {
+    const ssize_t n = write(fd_, p, bytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    bytes -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool FileHandle::WriteAt(uint64_t offset, const void* data, std::size_t bytes) {
+  if (fd_ < 0) return false;
+  const auto* p = static_cast<const uint8_t*>(data);
+  while (bytes > 0) {
+    const ssize_t n = pwrite(fd_, p, bytes, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    offset += static_cast<uint64_t>(n);
+    bytes -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+int64_t FileHandle::Read(void* data, std::size_t bytes) {
+  if (fd_ < 0) return -1;
+  auto* p = static_cast<uint8_t*>(data);
+  int64_t total = 0;
+  while (bytes > 0) {
+    const ssize_t n = read(fd_, p, bytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    p += n;
+    total += n;
+    bytes -= static_cast<std::size_t>(n);
+  }
+  return total;
+}
+
+bool FileHandle::Close() {
+  if (fd_ < 0) return true;
+  const int fd = std::exchange(fd_, -1);
+  size_ = 0;
+  // The descriptor is gone after close whatever it returns; EINTR does not mean "try again".
+  return close(fd) == 0;
+}
+
+}  // namespace tv

@@ -1,0 +1,48 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace tv {
+
+// An owned open file, the stand-in for a file handle opened without sharing: while one handle
+// holds a file, every other open of it (in this or another process) fails. The handle is closed
+// by Close or by destruction; the size the file had when it was opened is kept.
+class FileHandle {
+ public:
+  FileHandle() = default;
+  ~FileHandle();
+  FileHandle(FileHandle&& other) noexcept;
+  FileHandle& operator=(FileHandle&& other) noexcept;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  // Opens an existing file for writing and truncates it; when there is none, creates a new one.
+  // A closed handle (IsOpen false) when neither works or another handle holds the file.
+  static FileHandle OpenForWriting(const char* name);
+  // Opens an existing file for reading; a closed handle when it is missing, cannot be opened or
+  // another handle holds it.
+  static FileHandle OpenForReading(const char* name);
+
+  bool IsOpen() const { return fd_ >= 0; }
+  // Size in bytes when the file was opened (0 for a file opened for writing).
+  uint64_t Size() const { return size_; }
+
+  // Writes all bytes at the current position and moves past them; false when not all were
+  // written.
+  bool Write(const void* data, std::size_t bytes);
+  // Writes all bytes at offset without moving the current position.
+  bool WriteAt(uint64_t offset, const void* data, std::size_t bytes);
+  // Reads up to bytes from the current position; the count read (short at the end of the file),
+  // or -1 on a read error.
+  int64_t Read(void* data, std::size_t bytes);
+  // Closes the file; false when the system reported an error doing so (data may be lost).
+  // Closing a closed handle does nothing and returns true.
+  bool Close();
+
+ private:
+  FileHandle(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  int fd_ = -1;
+  uint64_t size_ = 0;
+};
+
+}  // namespace tv
