@@ -13,11 +13,16 @@ namespace {
 
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the process's umask
 
-// Takes the file for this descriptor alone, as an open without sharing does; the descriptor is
-// closed when another one holds it.
-int TakeExclusively(int fd) {
+// Takes a regular file for this descriptor alone, as an open without sharing does; the
+// descriptor is closed when another one holds the file. Devices (a terminal, /dev/null) are
+// shared by every program and are not locked. *info receives what the file is.
+int TakeExclusively(int fd, struct stat* info) {
   if (fd < 0) return -1;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (fstat(fd, info) != 0 || S_ISDIR(info->st_mode)) {
+    close(fd);
+    return -1;
+  }
+  if (S_ISREG(info->st_mode) && flock(fd, LOCK_EX | LOCK_NB) != 0) {
     close(fd);
     return -1;
   }
@@ -25,12 +30,10 @@ int TakeExclusively(int fd) {
 }
 
 // An existing file, truncated only once it is ours: a file another handle holds stays intact.
-// Devices and pipes have nothing to truncate.
 int OpenExistingTruncated(const char* name) {
-  const int fd = TakeExclusively(open(name, O_WRONLY | O_CLOEXEC));
-  if (fd < 0) return -1;
   struct stat info {};
-  if (fstat(fd, &info) != 0 || (S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0)) {
+  const int fd = TakeExclusively(open(name, O_WRONLY | O_CLOEXEC), &info);
+  if (fd >= 0 && S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0) {
     close(fd);
     return -1;
   }
@@ -57,21 +60,19 @@ FileHandle FileHandle::OpenForWriting(const char* name) {
   if (!name || !*name) return {};
   int fd = OpenExistingTruncated(name);
   if (fd < 0) {
-    fd = TakeExclusively(open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode));
+    struct stat info {};
+    fd = TakeExclusively(open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode),
+                         &info);
   }
   return fd < 0 ? FileHandle{} : FileHandle(fd, 0);
 }
 
 FileHandle FileHandle::OpenForReading(const char* name) {
   if (!name || !*name) return {};
-  const int fd = TakeExclusively(open(name, O_RDONLY | O_CLOEXEC));
-  if (fd < 0) return {};
   struct stat info {};
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    close(fd);
-    return {};
-  }
-  return FileHandle(fd, static_cast<uint64_t>(info.st_size));
+  const int fd = TakeExclusively(open(name, O_RDONLY | O_CLOEXEC), &info);
+  if (fd < 0) return {};
+  return FileHandle(fd, S_ISREG(info.st_mode) ? static_cast<uint64_t>(info.st_size) : 0);
 }
 
 bool FileHandle::Write(const void* data, std::size_t bytes) {

@@ -5,8 +5,9 @@
 namespace tv {
 
 // An owned open file, the stand-in for a file handle opened without sharing: while one handle
-// holds a file, every other open of it (in this or another process) fails. The handle is closed
-// by Close or by destruction; the size the file had when it was opened is kept.
+// holds a regular file, every other open of it (in this or another process) fails; devices stay
+// shared. The handle is closed by Close or by destruction; the size the file had when it was
+// opened is kept.
 class FileHandle {
  public:
   FileHandle() = default;
