@@ -103,6 +103,12 @@ class CTavro {
   int GetIOPort(uint8_t* value);
   int SetIOPort(int32_t value);
 
+  // --- Filter values ---
+  // The numbered settings 1 to 28. A read stores 1 or 0 through ok (when given); a write returns
+  // 1 or 0. Failures: code 1 without a driver, 9 for an unknown number or a value out of range.
+  int GetFilterValue(int32_t id, int32_t* ok);
+  int SetFilterValue(int32_t id, int32_t value);
+
   CSharedMemory m_sharedMem;
   std::unique_ptr<CTavro518QXRQTSdk> m_pDriver;
   std::unique_ptr<CDibImage> m_pImage8;

@@ -1,0 +1,94 @@
+// The numbered filter values on the camera: the filter block's values through the imaging table,
+// the analog values (global gain, colour gains, exposure) here, with the driver.
+#include "imaging/filter_values.h"
+
+#include "camera/tavro.h"
+#include "device/tavro518qx_sdk.h"
+
+namespace {
+
+using namespace filter_values;
+
+// The stored colour gain a write of ids 14 to 17 names.
+int32_t ANALOGBLOCK::*ColorGainOf(int32_t id) {
+  switch (id) {
+    case kColorGainRed:
+      return &ANALOGBLOCK::nColorR;
+    case kColorGainGreen1:
+      return &ANALOGBLOCK::nColorG1;
+    case kColorGainGreen2:
+      return &ANALOGBLOCK::nColorG2;
+    case kColorGainBlue:
+      return &ANALOGBLOCK::nColorB;
+    default:
+      return nullptr;
+  }
+}
+
+// Reads report what the driver last accepted, not what was stored, so a read shows what the
+// sensor is really using. The sensor has no separate colour gains: they read 0.
+std::optional<int32_t> ReadAnalogValue(const CTavro518QXRQTSdk& driver, int32_t id) {
+  if (id == kGlobalGain) return driver.GetGlobalGain();
+  if (id == kExposureTime) return driver.GetExposure();
+  if (ColorGainOf(id) != nullptr) return 0;
+  return std::nullopt;
+}
+
+// The error code of a write, 0 when it was stored. The gain and the exposure are sent first and
+// stored only once the sensor took them, so that a failed write changes nothing and the stored
+// settings never claim what the sensor does not do.
+int32_t WriteAnalogValue(CTavro& camera, int32_t id, int32_t value) {
+  CTavro518QXRQTSdk& driver = *camera.m_pDriver;
+  ANALOGBLOCK& analog = camera.m_analog;
+  if (id == kGlobalGain) {
+    if (!ValueRange{0, driver.GetMaxGlobalGain()}.Accepts(value)) return ErrParameter;
+    if (!driver.SetGlobalGain(static_cast<uint16_t>(value))) return ErrDeviceAccess;
+    analog.nGlobalGain = analog.nColorR = analog.nColorG1 = analog.nColorG2 = analog.nColorB =
+        value;
+    return 0;
+  }
+  if (id == kExposureTime) {
+    if (!ValueRange{driver.GetMinExposure(), driver.GetMaxExposure()}.Accepts(value))
+      return ErrParameter;
+    if (!driver.SetExposure(static_cast<uint16_t>(value))) return ErrDeviceAccess;
+    analog.nExposure = value;
+    return 0;
+  }
+  int32_t ANALOGBLOCK::*gain = ColorGainOf(id);
+  if (gain == nullptr || value != 0) return ErrParameter;
+  analog.*gain = 0;
+  return 0;
+}
+
+int32_t WriteValue(CTavro& camera, int32_t id, int32_t value) {
+  switch (WriteToFilterBlock(camera.m_filter, id, value)) {
+    case WriteResult::Stored:
+      return 0;
+    case WriteResult::Refused:
+      return ErrParameter;
+    case WriteResult::NotInBlock:
+      break;
+  }
+  return WriteAnalogValue(camera, id, value);
+}
+
+}  // namespace
+
+int CTavro::GetFilterValue(int32_t id, int32_t* ok) {
+  std::optional<int32_t> value;
+  if (HasDriverElseReport()) {
+    value = ReadFromFilterBlock(m_filter, id);
+    if (!value) value = ReadAnalogValue(*m_pDriver, id);
+    if (!value) ReportError(ErrParameter);
+  }
+  if (ok != nullptr) *ok = value ? 1 : 0;
+  return value.value_or(0);
+}
+
+int CTavro::SetFilterValue(int32_t id, int32_t value) {
+  if (!HasDriverElseReport()) return 0;
+  const int32_t error = WriteValue(*this, id, value);
+  if (error == 0) return 1;
+  ReportError(error);
+  return 0;
+}
