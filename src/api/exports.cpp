@@ -165,4 +165,16 @@ int32_t Tavro_SetIOPort(uint32_t handle, int32_t value) {
   return WithCamera(handle, 0, [value](CTavro& camera) { return camera.SetIOPort(value); });
 }
 
+// --- Configuration files ---
+
+int32_t Tavro_LoadConfigFileA(uint32_t handle, const char* fileName) {
+  return WithCamera(handle, 0,
+                    [fileName](CTavro& camera) { return camera.LoadConfigFile(fileName); });
+}
+
+int32_t Tavro_LoadConfigFileW(uint32_t handle, const char16_t* fileName) {
+  return WithCamera(handle, 0,
+                    [fileName](CTavro& camera) { return camera.LoadConfigFileW(fileName); });
+}
+
 }  // extern "C"

@@ -21,6 +21,7 @@ constexpr std::unique_ptr<CDibImage> CTavro::*kImages[] = {
 CTavro::CTavro() : m_rcPreview{0, 0, m_nWidth, m_nHeight}, m_dwRateTime(tv::TimeGetTime()) {}
 
 CTavro::~CTavro() {
+  if (m_pDriver) SaveDeviceSettings(m_pDriver->GetDeviceIndex());
   if (m_pDriver) ReleaseDeviceSlot(m_pDriver->GetDeviceIndex());
   m_pDriver.reset();
   for (auto image : kImages) (this->*image).reset();
@@ -49,6 +50,7 @@ int CTavro::Init(HWND appWindow) {
     ReportError(ErrResource);
     return 0;
   }
+  LoadCaptureWindowPreset();
   m_pDriver->InitializeSensor();
   if (!CheckCaptureWindow()) {
     ReportError(ErrCaptureWindow);
@@ -57,10 +59,8 @@ int CTavro::Init(HWND appWindow) {
   // A geometry the driver refuses is caught again by every preparation, which reports it.
   m_pDriver->SetFrameGeometry(m_nStartH, m_nStartV, m_nWidth, m_nHeight, m_nSubSample);
   m_rcPreview = {0, 0, m_nWidth, m_nHeight};
-  m_pDriver->SetGlobalGain(static_cast<uint16_t>(m_analog.nGlobalGain));
-  m_pDriver->SetExposure(static_cast<uint16_t>(m_analog.nExposure));
-  m_pDriver->SetMirrorV(m_analog.nMirrorV);
-  m_pDriver->SetMirrorH(m_analog.nMirrorH);
+  LoadDeviceSettings(m_pDriver->GetDeviceIndex());
+  LoadVideoSettings();
   return 1;
 }
 

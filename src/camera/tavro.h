@@ -13,24 +13,21 @@
 #include "platform/sync/event.h"
 #include "platform/thread/thread.h"
 #include "settings/analog_block.h"
+#include "settings/config_file.h"
 #include "tavro/tavro518qx.h"
 
 class CDibImage;
 class CTavro518QXRQTSdk;
 class FilterDialog;
 class AnalogDialog;
+namespace settings {
+struct PRESETTABLE;
+}
 
 // Where the preview window goes: position and size, not a corner rectangle.
 struct PREVIEWRECT {
   int32_t nLeft, nTop, nWidth, nHeight;
 };
-
-// One record of a configuration file.
-struct CONFIGENTRY {
-  int32_t nFirst;
-  int32_t nSecond;
-};
-static_assert(sizeof(CONFIGENTRY) == 8);
 
 // One camera: its settings, its model driver and image buffers, its workers and its error
 // history. Every export forwards to one of these. Operations return 1 (or the value asked for) on
@@ -102,6 +99,31 @@ class CTavro {
   int WriteSromID(int32_t address, int32_t value);
   int GetIOPort(uint8_t* value);
   int SetIOPort(int32_t value);
+
+  // --- Stored settings and configuration files ---
+  // Nothing here reports to the application: a store that is missing or cannot be used leaves
+  // the defaults described with each operation. The video format and the presets belong to
+  // m_nCameraNo, the analog, filter and grey groups to the device number given.
+  // The selected capture-window preset into the capture window; on the first run (no settings
+  // stored at all) the default settings are created instead and 0 returned.
+  int LoadCaptureWindowPreset();
+  // Colour mode, sub-sampling code, wait time and clock.
+  int LoadVideoSettings();
+  // The analog block; without stored values the sensor defaults and the driver's mirror flags.
+  int LoadAnalogSettings(int device);
+  // The filter, grey and analog groups, then global gain, exposure and the vertical and
+  // horizontal mirror flags sent to the driver in this order.
+  void LoadDeviceSettings(int device);
+  // The analog, filter and grey groups.
+  void SaveDeviceSettings(int device);
+  // Every preset with the selection and the video format, for the camera dialog.
+  int LoadPresetTable(settings::PRESETTABLE& table);
+  int SavePresetTable(const settings::PRESETTABLE& table);
+  // Replaces m_configData with the records of the file; 0, with the list as it was, when the
+  // file cannot be read whole.
+  int LoadConfigFile(const char* name);
+  // The same for a wide name; 0 with code 12 when the name does not convert into 1024 bytes.
+  int LoadConfigFileW(const char16_t* name);
 
   // --- Filter values ---
   // The numbered settings 1 to 28. A read stores 1 or 0 through ok (when given); a write returns

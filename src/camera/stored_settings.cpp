@@ -1,0 +1,90 @@
+// The camera's side of the stored settings and configuration files: which of its members each
+// settings group fills, and the driver updates that follow a load.
+#include "camera/tavro.h"
+#include "device/tavro518qx_sdk.h"
+#include "platform/text/text.h"
+#include "settings/device_settings.h"
+#include "settings/video_settings.h"
+
+namespace {
+
+// Room for a wide file name converted to a narrow one, terminator included.
+constexpr std::size_t kNarrowNameBytes = 1024;
+
+}  // namespace
+
+int CTavro::LoadCaptureWindowPreset() {
+  settings::CAPTUREWINDOW window = {m_nTotalH, m_nTotalV, m_nWidth,      m_nHeight,
+                                    m_nStartH, m_nStartV, m_nBufferCount};
+  const int loaded = settings::LoadCaptureWindowPreset(m_nCameraNo, window);
+  m_nTotalH = window.nTotalH;
+  m_nTotalV = window.nTotalV;
+  m_nWidth = window.nWidth;
+  m_nHeight = window.nHeight;
+  m_nStartH = window.nStartH;
+  m_nStartV = window.nStartV;
+  m_nBufferCount = window.nBufferCount;
+  return loaded;
+}
+
+int CTavro::LoadVideoSettings() {
+  settings::VIDEOSETTINGS video = {m_nColorMode, m_nSubSample, m_nWaitTime, m_nClock};
+  const int loaded = settings::LoadVideoSettings(m_nCameraNo, video);
+  m_nColorMode = video.nColorMode;
+  m_nSubSample = video.nSubSample;
+  m_nWaitTime = video.nWaitTime;
+  m_nClock = video.nClock;
+  return loaded;
+}
+
+int CTavro::LoadAnalogSettings(int device) {
+  const int mirrorV = m_pDriver ? m_pDriver->GetMirrorV() : 0;
+  const int mirrorH = m_pDriver ? m_pDriver->GetMirrorH() : 0;
+  return settings::LoadAnalogSettings(device, m_analog, settings::AnalogDefaults(mirrorV, mirrorH));
+}
+
+void CTavro::LoadDeviceSettings(int device) {
+  settings::LoadFilterSettings(device, m_filter);
+  settings::LoadGraySettings(device, m_filter);
+  LoadAnalogSettings(device);
+  if (!m_pDriver) return;
+  // The sensor takes 16-bit values and refuses or clamps what it cannot use; the stored values
+  // stay in m_analog as they are.
+  m_pDriver->SetGlobalGain(static_cast<uint16_t>(m_analog.nGlobalGain));
+  m_pDriver->SetExposure(static_cast<uint16_t>(m_analog.nExposure));
+  m_pDriver->SetMirrorV(m_analog.nMirrorV);
+  m_pDriver->SetMirrorH(m_analog.nMirrorH);
+}
+
+void CTavro::SaveDeviceSettings(int device) {
+  // A save that fails is not the application's concern; the next save tries again.
+  settings::SaveAnalogSettings(device, m_analog);
+  settings::SaveFilterSettings(device, m_filter);
+  settings::SaveGraySettings(device, m_filter);
+}
+
+int CTavro::LoadPresetTable(settings::PRESETTABLE& table) {
+  return settings::LoadPresetTable(m_nCameraNo, table);
+}
+
+int CTavro::SavePresetTable(const settings::PRESETTABLE& table) {
+  return settings::SavePresetTable(m_nCameraNo, table);
+}
+
+int CTavro::LoadConfigFile(const char* name) {
+  std::vector<CONFIGENTRY> entries;
+  if (!settings::ReadConfigFile(name, entries)) return 0;
+  // The lock is held only for the exchange; the previous entries are freed after it.
+  tv::CsLock lock(m_csConfig);
+  m_configData.swap(entries);
+  return 1;
+}
+
+int CTavro::LoadConfigFileW(const char16_t* name) {
+  char narrow[kNarrowNameBytes];
+  if (!tv::Utf16ToUtf8(name, narrow, sizeof narrow)) {
+    ReportError(ErrFile);
+    return 0;
+  }
+  return LoadConfigFile(narrow);
+}
