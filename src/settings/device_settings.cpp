@@ -19,18 +19,23 @@ constexpr StoredValue<ANALOGBLOCK> kAnalogValues[] = {
 };
 
 constexpr StoredValue<FILTERBLOCK> kFilterValues[] = {
-    {"Brightness", &FILTERBLOCK::nBrightness}, {"Contrast", &FILTERBLOCK::nContrast},
-    {"Hue", &FILTERBLOCK::nHue},               {"Saturation", &FILTERBLOCK::nSaturation},
-    {"Sharpness", &FILTERBLOCK::nSharpness},   {"R_Gain", &FILTERBLOCK::nBayerGainRed},
-    {"G_Gain", &FILTERBLOCK::nBayerGainGreen}, {"B_Gain", &FILTERBLOCK::nBayerGainBlue},
-    {"Gamma", &FILTERBLOCK::nGamma},           {"BayerMode", &FILTERBLOCK::nBayerMode},
+    {"Brightness", &FILTERBLOCK::nBrightness},
+    {"Contrast", &FILTERBLOCK::nContrast},
+    {"Hue", &FILTERBLOCK::nHue},
+    {"Saturation", &FILTERBLOCK::nSaturation},
+    {"Sharpness", &FILTERBLOCK::nSharpness},
+    {"R_Gain", &FILTERBLOCK::nBayerGainRed},
+    {"G_Gain", &FILTERBLOCK::nBayerGainGreen},
+    {"B_Gain", &FILTERBLOCK::nBayerGainBlue},
+    {"Gamma", &FILTERBLOCK::nGamma},
+    {"BayerMode", &FILTERBLOCK::nBayerMode},
 };
 
 constexpr StoredValue<FILTERBLOCK> kGrayValues[] = {
-    {"Mode", &FILTERBLOCK::nGrayMode},          {"GainR1", &FILTERBLOCK::nGrayGainR},
-    {"GainG1", &FILTERBLOCK::nGrayGainG1},      {"GainG2", &FILTERBLOCK::nGrayGainG2},
-    {"GainB1", &FILTERBLOCK::nGrayGainB},       {"OffsetR1", &FILTERBLOCK::nGrayOffsetR},
-    {"OffsetG1", &FILTERBLOCK::nGrayOffsetG1},  {"OffsetG2", &FILTERBLOCK::nGrayOffsetG2},
+    {"Mode", &FILTERBLOCK::nGrayMode},         {"GainR1", &FILTERBLOCK::nGrayGainR},
+    {"GainG1", &FILTERBLOCK::nGrayGainG1},     {"GainG2", &FILTERBLOCK::nGrayGainG2},
+    {"GainB1", &FILTERBLOCK::nGrayGainB},      {"OffsetR1", &FILTERBLOCK::nGrayOffsetR},
+    {"OffsetG1", &FILTERBLOCK::nGrayOffsetG1}, {"OffsetG2", &FILTERBLOCK::nGrayOffsetG2},
     {"OffsetB1", &FILTERBLOCK::nGrayOffsetB},
 };
 

@@ -16,7 +16,9 @@ std::string NumberedKey(const std::string& parent, const char* prefix, int numbe
 
 std::string CameraKey(int cameraNo) { return NumberedKey(kSettingsKey, "Camera_", cameraNo); }
 
-std::string CameraSubkey(int cameraNo, const char* name) { return CameraKey(cameraNo) + '\\' + name; }
+std::string CameraSubkey(int cameraNo, const char* name) {
+  return CameraKey(cameraNo) + '\\' + name;
+}
 
 std::string PresetKey(const std::string& parent, int index) {
   return NumberedKey(parent, "Size_", index);

@@ -8,9 +8,9 @@ namespace settings {
 namespace {
 
 constexpr StoredValue<CAPTUREWINDOW> kPresetValues[] = {
-    {"TH", &CAPTUREWINDOW::nTotalH},  {"TV", &CAPTUREWINDOW::nTotalV},
-    {"EH", &CAPTUREWINDOW::nWidth},   {"EV", &CAPTUREWINDOW::nHeight},
-    {"EHS", &CAPTUREWINDOW::nStartH}, {"EVS", &CAPTUREWINDOW::nStartV},
+    {"TH", &CAPTUREWINDOW::nTotalH},       {"TV", &CAPTUREWINDOW::nTotalV},
+    {"EH", &CAPTUREWINDOW::nWidth},        {"EV", &CAPTUREWINDOW::nHeight},
+    {"EHS", &CAPTUREWINDOW::nStartH},      {"EVS", &CAPTUREWINDOW::nStartV},
     {"Buf", &CAPTUREWINDOW::nBufferCount},
 };
 
@@ -27,7 +27,8 @@ void ReadVideoValues(const tv::RegKey& cameraKey, VIDEOSETTINGS& video) {
 }
 
 // The selection and the video format, closing the camera key to store them together.
-bool WriteCameraValuesAndClose(tv::RegKey& cameraKey, int32_t selected, const VIDEOSETTINGS& video) {
+bool WriteCameraValuesAndClose(tv::RegKey& cameraKey, int32_t selected,
+                               const VIDEOSETTINGS& video) {
   const bool written = cameraKey.SetDword(kSizeValue, static_cast<uint32_t>(selected));
   return WriteValuesAndClose(cameraKey, ValueTable<VIDEOSETTINGS>(kVideoValues), video) && written;
 }
@@ -87,7 +88,8 @@ int LoadPresetTable(int cameraNo, PRESETTABLE& table) {
   if (!cameraKey) return 0;
   table.presets = ReadPresets(cameraPath);
   uint32_t selected = 0;
-  if (cameraKey->QueryDword(kSizeValue, &selected)) table.nSelected = static_cast<int32_t>(selected);
+  if (cameraKey->QueryDword(kSizeValue, &selected))
+    table.nSelected = static_cast<int32_t>(selected);
   ReadVideoValues(*cameraKey, table.video);
   return 1;
 }
@@ -96,7 +98,8 @@ int SavePresetTable(int cameraNo, const PRESETTABLE& table) {
   const std::string cameraPath = CameraKey(cameraNo);
   const auto cameraKey = tv::RegKey::Create(cameraPath);
   if (!cameraKey) return 0;
-  for (std::size_t index = 0; index < table.presets.size() && index < std::size_t{kMaxPresets}; ++index) {
+  for (std::size_t index = 0; index < table.presets.size() && index < std::size_t{kMaxPresets};
+       ++index) {
     if (!WritePreset(cameraPath, static_cast<int>(index), table.presets[index])) break;
   }
   return WriteCameraValuesAndClose(*cameraKey, table.nSelected, table.video) ? 1 : 0;

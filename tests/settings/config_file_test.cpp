@@ -1,6 +1,7 @@
-#include <gtest/gtest.h>
+#include "settings/config_file.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -10,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "settings/config_file.h"
 #include "settings/file_image.h"
 #include "support/isolation.h"
 
@@ -23,7 +23,8 @@ class ScratchFile {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     path_ = tavro::test::ProcessTempDir() + "/" + info->name() + ".cfg";
     std::ofstream(path_, std::ios::binary)
-        .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+        .write(reinterpret_cast<const char*>(content.data()),
+               static_cast<std::streamsize>(content.size()));
   }
   ~ScratchFile() { std::filesystem::remove(path_); }
   const char* Path() const { return path_.c_str(); }
@@ -38,7 +39,8 @@ std::vector<uint8_t> Records(const std::vector<std::pair<int32_t, int32_t>>& rec
   std::vector<uint8_t> bytes;
   for (const auto& [first, second] : records) {
     for (const int32_t value : {first, second}) {
-      for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> shift));
+      for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> shift));
     }
   }
   bytes.insert(bytes.end(), tailBytes, 0xEE);

@@ -1,10 +1,11 @@
+#include "settings/device_settings.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 
-#include "settings/device_settings.h"
 #include "settings/settings_keys.h"
 #include "stored_settings_fixture.h"
 
@@ -58,9 +59,15 @@ TEST_F(DeviceSettingsTest, MissingGainKeyGivesTheDefaults) {
 
 TEST_F(DeviceSettingsTest, AnalogGroupIsStoredUnderItsNamesAndLoadsBack) {
   ASSERT_EQ(settings::SaveAnalogSettings(3, kDistinctAnalog), 1);
-  ExpectStored(CameraSubkey(3, "Gain"),
-               {{"Global", 700}, {"ColorG1", 1}, {"ColorR", 2}, {"ColorB", 3}, {"ColorG2", 4},
-                {"Exposure", 900}, {"V_Mirror", 1}, {"H_Mirror", 0}, {"AutoIris", 2}});
+  ExpectStored(CameraSubkey(3, "Gain"), {{"Global", 700},
+                                         {"ColorG1", 1},
+                                         {"ColorR", 2},
+                                         {"ColorB", 3},
+                                         {"ColorG2", 4},
+                                         {"Exposure", 900},
+                                         {"V_Mirror", 1},
+                                         {"H_Mirror", 0},
+                                         {"AutoIris", 2}});
   EXPECT_FALSE(KeyExists(CameraSubkey(0, "Gain")));  // only device 3's key
 
   ANALOGBLOCK loaded{};
@@ -70,8 +77,12 @@ TEST_F(DeviceSettingsTest, AnalogGroupIsStoredUnderItsNamesAndLoadsBack) {
 
 // A value missing from a stored group takes its own default, not whatever was read before it.
 TEST_F(DeviceSettingsTest, ValueMissingFromTheGainKeyTakesItsDefault) {
-  Store(CameraSubkey(0, "Gain"), {{"Global", 700}, {"ColorG1", 9}, {"ColorB", 3}, {"ColorG2", 4},
-                                  {"V_Mirror", 1}, {"AutoIris", 1}});
+  Store(CameraSubkey(0, "Gain"), {{"Global", 700},
+                                  {"ColorG1", 9},
+                                  {"ColorB", 3},
+                                  {"ColorG2", 4},
+                                  {"V_Mirror", 1},
+                                  {"AutoIris", 1}});
   ANALOGBLOCK analog = kDistinctAnalog;
   settings::LoadAnalogSettings(0, analog, settings::AnalogDefaults(0, 1));
   EXPECT_EQ(EntriesOf(analog), EntriesOf(ANALOGBLOCK{700, 9, 0, 3, 4, 2, 1, 1, 1}));
@@ -118,10 +129,16 @@ TEST_F(DeviceSettingsTest, FilterGroupRoundTripsAndLeavesWhatItDoesNotStore) {
   saved.nSharpness = 30, saved.nBayerGainRed = 400, saved.nBayerGainGreen = 0;
   saved.nBayerGainBlue = 250, saved.nGamma = 200, saved.nBayerMode = 1;
   ASSERT_EQ(settings::SaveFilterSettings(2, saved), 1);
-  ExpectStored(CameraSubkey(2, "Filter"),
-               {{"Brightness", -255}, {"Contrast", 127}, {"Hue", -360}, {"Saturation", 255},
-                {"Sharpness", 30}, {"R_Gain", 400}, {"G_Gain", 0}, {"B_Gain", 250},
-                {"Gamma", 200}, {"BayerMode", 1}});
+  ExpectStored(CameraSubkey(2, "Filter"), {{"Brightness", -255},
+                                           {"Contrast", 127},
+                                           {"Hue", -360},
+                                           {"Saturation", 255},
+                                           {"Sharpness", 30},
+                                           {"R_Gain", 400},
+                                           {"G_Gain", 0},
+                                           {"B_Gain", 250},
+                                           {"Gamma", 200},
+                                           {"BayerMode", 1}});
 
   FILTERBLOCK loaded = MarkedFilter();
   EXPECT_EQ(settings::LoadFilterSettings(2, loaded), 1);
@@ -148,9 +165,15 @@ TEST_F(DeviceSettingsTest, GrayGroupRoundTripsUnderItsNames) {
   ASSERT_EQ(settings::SaveAnalogSettings(1, kDistinctAnalog), 1);  // makes the camera key
   const FILTERBLOCK saved = MarkedFilterWith(kGrayFirst, {2, 10, 20, 30, 40, -1, -2, 3, 4});
   ASSERT_EQ(settings::SaveGraySettings(1, saved), 1);
-  ExpectStored(CameraSubkey(1, "Gray"),
-               {{"Mode", 2}, {"GainR1", 10}, {"GainG1", 20}, {"GainG2", 30}, {"GainB1", 40},
-                {"OffsetR1", -1}, {"OffsetG1", -2}, {"OffsetG2", 3}, {"OffsetB1", 4}});
+  ExpectStored(CameraSubkey(1, "Gray"), {{"Mode", 2},
+                                         {"GainR1", 10},
+                                         {"GainG1", 20},
+                                         {"GainG2", 30},
+                                         {"GainB1", 40},
+                                         {"OffsetR1", -1},
+                                         {"OffsetG1", -2},
+                                         {"OffsetG2", 3},
+                                         {"OffsetB1", 4}});
 
   FILTERBLOCK loaded = MarkedFilter();
   EXPECT_EQ(settings::LoadGraySettings(1, loaded), 1);

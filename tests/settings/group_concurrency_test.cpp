@@ -19,7 +19,8 @@ constexpr int kRounds = 60;
 template <typename Block>
 Block ValuesOf(int writer) {
   BlockEntries<Block> entries;
-  for (std::size_t i = 0; i < entries.size(); ++i) entries[i] = writer * 1000 + static_cast<int32_t>(i);
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    entries[i] = writer * 1000 + static_cast<int32_t>(i);
   return tavro::test::BlockOf<Block>(entries);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-#include <functional>
 #include <unistd.h>
+
+#include <functional>
 #include <vector>
 
 #include "platform/child_process.h"

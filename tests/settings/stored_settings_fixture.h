@@ -59,7 +59,8 @@ class StoredSettingsTest : public testing::Test {
   }
 
   static void ExpectStored(const std::string& key, NamedValues values) {
-    for (const auto& [name, value] : values) EXPECT_EQ(Stored(key, name), value) << key << " " << name;
+    for (const auto& [name, value] : values)
+      EXPECT_EQ(Stored(key, name), value) << key << " " << name;
   }
 
   static bool KeyExists(const std::string& key) { return tv::RegKey::Open(key) != nullptr; }

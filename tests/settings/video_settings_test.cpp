@@ -1,3 +1,5 @@
+#include "settings/video_settings.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "settings/settings_keys.h"
-#include "settings/video_settings.h"
 #include "stored_settings_fixture.h"
 
 namespace {
@@ -18,9 +19,13 @@ using settings::VIDEOSETTINGS;
 class VideoSettingsTest : public tavro::test::StoredSettingsTest {
  protected:
   static void StorePreset(int cameraNo, int index, const CAPTUREWINDOW& p) {
-    Store(PresetKey(CameraKey(cameraNo), index),
-          {{"TH", p.nTotalH}, {"TV", p.nTotalV}, {"EH", p.nWidth}, {"EV", p.nHeight},
-           {"EHS", p.nStartH}, {"EVS", p.nStartV}, {"Buf", p.nBufferCount}});
+    Store(PresetKey(CameraKey(cameraNo), index), {{"TH", p.nTotalH},
+                                                  {"TV", p.nTotalV},
+                                                  {"EH", p.nWidth},
+                                                  {"EV", p.nHeight},
+                                                  {"EHS", p.nStartH},
+                                                  {"EVS", p.nStartV},
+                                                  {"Buf", p.nBufferCount}});
   }
 };
 
@@ -39,9 +44,11 @@ TEST_F(VideoSettingsTest, FirstRunStoresTheDefaultsAndLeavesTheWindow) {
 
   const std::string camera = CameraKey(0);
   EXPECT_EQ(camera, "Software\\Halvern\\Tavro518QXRQTSdk\\Camera_00");
-  ExpectStored(camera, {{"Size", 0}, {"Color", 2}, {"SubSample", 0}, {"WaitTime", 1}, {"Clock", 2}});
-  ExpectStored(camera + "\\Size_00", {{"TH", 1600}, {"TV", 1200}, {"EH", 1600}, {"EV", 1200},
-                                      {"EHS", 0}, {"EVS", 0}, {"Buf", 4}});
+  ExpectStored(camera,
+               {{"Size", 0}, {"Color", 2}, {"SubSample", 0}, {"WaitTime", 1}, {"Clock", 2}});
+  ExpectStored(
+      camera + "\\Size_00",
+      {{"TH", 1600}, {"TV", 1200}, {"EH", 1600}, {"EV", 1200}, {"EHS", 0}, {"EVS", 0}, {"Buf", 4}});
   // The device groups appear only when they are first saved.
   EXPECT_FALSE(KeyExists(camera + "\\Gain"));
 
@@ -139,8 +146,10 @@ class StoredVideoTest : public VideoSettingsTest, public testing::WithParamInter
 
 TEST_P(StoredVideoTest, LoadsAsStoredExceptANegativeWaitTime) {
   const VIDEOSETTINGS& s = GetParam().stored;
-  Store(CameraKey(0), {{"Color", s.nColorMode}, {"SubSample", s.nSubSample},
-                       {"WaitTime", s.nWaitTime}, {"Clock", s.nClock}});
+  Store(CameraKey(0), {{"Color", s.nColorMode},
+                       {"SubSample", s.nSubSample},
+                       {"WaitTime", s.nWaitTime},
+                       {"Clock", s.nClock}});
   VIDEOSETTINGS video = {};
   EXPECT_EQ(settings::LoadVideoSettings(0, video), 1);
   ExpectBlock(video, GetParam().loaded);
@@ -174,15 +183,16 @@ TEST_F(VideoSettingsTest, PresetsAreReadUpToTheFirstMissingNumber) {
 
 TEST_F(VideoSettingsTest, PresetLackingAValueEndsTheList) {
   StorePreset(0, 0, kVga);
-  Store(PresetKey(CameraKey(0), 1), {{"TH", 1600}, {"TV", 1200}, {"EH", 800}, {"EV", 600},
-                                     {"EHS", 0}, {"EVS", 0}});  // no "Buf"
+  Store(
+      PresetKey(CameraKey(0), 1),
+      {{"TH", 1600}, {"TV", 1200}, {"EH", 800}, {"EV", 600}, {"EHS", 0}, {"EVS", 0}});  // no "Buf"
   StorePreset(0, 2, kVga);
   EXPECT_EQ(settings::ReadPresets(CameraKey(0)).size(), 1u);
 }
 
 TEST_F(VideoSettingsTest, PresetsUnderAnyParentKey) {
-  Store(PresetKey(settings::kSettingsKey, 0), {{"TH", 1600}, {"TV", 1200}, {"EH", 320},
-                                               {"EV", 240}, {"EHS", 0}, {"EVS", 0}, {"Buf", 4}});
+  Store(PresetKey(settings::kSettingsKey, 0),
+        {{"TH", 1600}, {"TV", 1200}, {"EH", 320}, {"EV", 240}, {"EHS", 0}, {"EVS", 0}, {"Buf", 4}});
   const auto presets = settings::ReadPresets(settings::kSettingsKey);
   ASSERT_EQ(presets.size(), 1u);
   EXPECT_EQ(presets[0].nWidth, 320);
