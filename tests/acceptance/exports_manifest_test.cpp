@@ -34,6 +34,7 @@ const Names kDefinedSoFar = {
     "Tavro_ReadRegister",     "Tavro_ReadRegisterEx",  "Tavro_WriteRegister",
     "Tavro_WriteRegisterEx",  "Tavro_ReadSromID",      "Tavro_WriteSromID",
     "Tavro_GetIOPort",        "Tavro_SetIOPort",
+    "Tavro_LoadConfigFileA",  "Tavro_LoadConfigFileW",
 };
 
 std::string ReadFile(const std::filesystem::path& path) {
