@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// An option that takes a value: "--output FILE", or its short form "-o FILE".
+struct ValueOption {
+  std::string_view name;
+  std::string_view shortName = {};
+};
+
+// A command's words after the command name: positional words, options with values, and the help
+// flag (--help or -h), which every command knows. Words that start with "-" but are not a known
+// option are refused, except negative numbers, which are positional.
+class Arguments {
+ public:
+  Arguments(std::span<char* const> words, std::span<const ValueOption> options);
+
+  bool HelpWanted() const { return m_help; }
+  const std::vector<std::string>& Positional() const { return m_positional; }
+  // The value given for the option (by its long name), if it was given.
+  std::optional<std::string> Value(std::string_view name) const;
+  // Throws a usage error unless between min and max positional words were given; names says what
+  // they are, for the message ("NAME VALUE").
+  void ExpectPositional(size_t min, size_t max, std::string_view names) const;
+
+ private:
+  std::vector<std::string> m_positional;
+  std::map<std::string, std::string, std::less<>> m_values;
+  bool m_help = false;
+};
+
+// A decimal or 0x-hexadecimal integer within [min, max]; what names it in the error message.
+int32_t ParseInteger(std::string_view text, std::string_view what, int64_t min, int64_t max);

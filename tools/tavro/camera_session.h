@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "error_text.h"
+
+// One camera handle for the length of a command, released on destruction (which also stores the
+// camera's settings for the next run). Codes that initialisation left behind are printed as
+// warnings.
+class CameraSession {
+ public:
+  CameraSession();
+  ~CameraSession();
+  CameraSession(const CameraSession&) = delete;
+  CameraSession& operator=(const CameraSession&) = delete;
+
+  uint32_t Handle() const { return m_handle; }
+
+  // Throws the failure of operation, with the codes the library recorded, unless succeeded.
+  // unexplained says what went wrong when the library recorded no code.
+  void Check(bool succeeded, std::string_view operation,
+             std::string_view unexplained = kNoReasonRecorded) const;
+  // The recorded codes, newest first; the history is empty afterwards.
+  std::vector<int32_t> TakeErrors() const;
+
+  // A filter value (Tavro_GetFilterValue); name is for the message when it cannot be read.
+  int32_t FilterValue(int32_t id, std::string_view name) const;
+
+ private:
+  uint32_t m_handle = 0;
+};
