@@ -193,8 +193,8 @@ struct NamedPair {
 #define NAMED_PAIR(name, id, first, second) \
   NamedPair { #name, id, Tavro_Get##name, Tavro_Set##name, first, second }
 
-// The colour gains accept and read only 0, so through the exports a pair shows just that it
-// reaches one of them; the camera tests show which stored gain each number clears.
+// The colour gains accept and read only 0, so here a pair shows just that it reaches one of them;
+// the stored gains at release show which one each pair clears.
 const NamedPair kNamedPairs[] = {
     NAMED_PAIR(Brightness, 1, -200, 77),
     NAMED_PAIR(Contrast, 2, -100, 50),
@@ -246,5 +246,44 @@ TEST_P(NamedExports, AreTheNumberedExportsWithTheirId) {
 
 INSTANTIATE_TEST_SUITE_P(All, NamedExports, testing::ValuesIn(kNamedPairs),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What Tavro_Release saves of the analog block: the global gain written through the exports is
+// also each of the four stored colour gains, and a colour-gain write clears the one it names.
+struct StoredGainsCase {
+  const char* name;
+  int32_t (*clear)(uint32_t, int32_t);  // a colour-gain setter, or null
+  const char* cleared;                  // the value it clears in the settings store
+};
+
+class StoredGainsAtRelease : public testing::TestWithParam<StoredGainsCase> {};
+
+TEST_P(StoredGainsAtRelease, FollowTheGlobalGainAndTheColourGainWrites) {
+  tavro::test::ScopedEnv simulator{"TAVRO_DRIVER", "sim"};
+  const char* const gainKey = "Software\\Halvern\\Tavro518QXRQTSdk\\Camera_00\\Gain";
+  TvRegDeleteKey(gainKey);
+  const uint32_t handle = Tavro_Initialize(nullptr);
+  ASSERT_NE(handle, 0u);
+  ASSERT_EQ(Tavro_SetGlobalGain(handle, 700), 1);
+  if (GetParam().clear != nullptr) ASSERT_EQ(GetParam().clear(handle, 0), 1);
+  ASSERT_EQ(Tavro_Release(handle), 1);
+
+  uint32_t stored = 0;
+  ASSERT_EQ(TvRegGetDword(gainKey, "Global", &stored), 1);
+  EXPECT_EQ(stored, 700u);
+  for (const char* name : {"ColorR", "ColorG1", "ColorG2", "ColorB"}) {
+    const bool cleared = GetParam().cleared != nullptr && std::string(name) == GetParam().cleared;
+    ASSERT_EQ(TvRegGetDword(gainKey, name, &stored), 1) << name;
+    EXPECT_EQ(stored, cleared ? 0u : 700u) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, StoredGainsAtRelease,
+    testing::Values(StoredGainsCase{"GlobalGainOnly", nullptr, nullptr},
+                    StoredGainsCase{"ColorGainRed", Tavro_SetColorGainRed, "ColorR"},
+                    StoredGainsCase{"ColorGainGreen1", Tavro_SetColorGainGreen1, "ColorG1"},
+                    StoredGainsCase{"ColorGainGreen2", Tavro_SetColorGainGreen2, "ColorG2"},
+                    StoredGainsCase{"ColorGainBlue", Tavro_SetColorGainBlue, "ColorB"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
