@@ -4,17 +4,13 @@
 #include "imaging/format_conversions.h"
 #include "output/apply_whole.h"
 #include "output/bmp_file.h"
+#include "output/image_depths.h"
 #include "output/jpeg_file.h"
 #include "output/output_file.h"
 #include "output/png_file.h"
 #include "output/tiff_file.h"
 
 namespace {
-
-bool IsImageDepth(uint16_t bitCount) {
-  return bitCount == 8 || bitCount == 16 || bitCount == 24 || bitCount == 32 || bitCount == 48 ||
-         bitCount == 64;
-}
 
 // The same image, rows in reverse order.
 int SaveBmp(const char* name, const CDibImage& source) {
@@ -43,8 +39,8 @@ bool PrepareJpeg(CDibImage& temp, const CDibImage& source) {
     case 32:
       // A vertically mirrored blit, which also drops the fourth byte of 32-bit pixels.
       return temp.Create(width, height, 24) &&
-             tv::StretchBlt(temp.DC(), 0, 0, width, height, source.DC(), 0, height, width,
-                            -height, tv::kSrcCopy);
+             tv::StretchBlt(temp.DC(), 0, 0, width, height, source.DC(), 0, height, width, -height,
+                            tv::kSrcCopy);
     default:  // 48 and 64
       return temp.Create(width, height, 24) && ApplyWhole(temp, imaging::Rgb48To24Flip, source);
   }
@@ -74,8 +70,7 @@ int SavePng(const char* name, const CDibImage& source) {
       kernel = imaging::Rgb48To64Shift6;
       break;
     default:  // 8 and 24 bits are written as they stand
-      return WritePngFile(name, source.Bits(), source.Width(), source.Height(),
-                          source.BitCount());
+      return WritePngFile(name, source.Bits(), source.Width(), source.Height(), source.BitCount());
   }
   CDibImage temp;
   if (!temp.CopyFormat(&source) || !ApplyWhole(temp, kernel, source)) return 0;

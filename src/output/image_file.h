@@ -5,13 +5,13 @@ class CDibImage;
 
 // Format codes of WriteImageFile. The file name's extension plays no part.
 enum ImageFileFormat : int32_t {
-  kImageFileBmp = 0,       // bitmap file at the image's own depth
-  kImageFileRaw = 1,       // the pixel memory as it stands, rows padded, no header
-  kImageFileJpeg100 = 2,   // progressive JPEG, quality 100
-  kImageFileJpeg70 = 3,    // quality 70
-  kImageFileJpeg20 = 4,    // quality 20
-  kImageFilePng = 5,       // PNG, 16 bits per channel for 16, 48 and 64-bit images
-  kImageFileTiff = 6,      // uncompressed TIFF, one strip
+  kImageFileBmp = 0,      // bitmap file at the image's own depth
+  kImageFileRaw = 1,      // the pixel memory as it stands, rows padded, no header
+  kImageFileJpeg100 = 2,  // progressive JPEG, quality 100
+  kImageFileJpeg70 = 3,   // quality 70
+  kImageFileJpeg20 = 4,   // quality 20
+  kImageFilePng = 5,      // PNG, 16 bits per channel for 16, 48 and 64-bit images
+  kImageFileTiff = 6,     // uncompressed TIFF, one strip
 };
 
 // Saves image (8, 16, 24, 32, 48 or 64 bits per pixel; stored row 0 is the top of the picture)

@@ -83,8 +83,8 @@ int WriteJpegFile(const char* name, const CDibImage& image, int quality, bool pr
   cinfo.err = jpeg_std_error(&errors.manager);
   errors.manager.error_exit = EscapeFromLibrary;
   errors.manager.output_message = DiscardMessage;
-  const bool compressed = Compress(cinfo, errors, file.Get(), image, quality, progressive,
-                                   line.data());
+  const bool compressed =
+      Compress(cinfo, errors, file.Get(), image, quality, progressive, line.data());
   jpeg_destroy_compress(&cinfo);
   const bool closed = file.Close();
   return compressed && closed ? 1 : 0;

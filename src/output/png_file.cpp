@@ -7,6 +7,7 @@
 
 #include <png.h>
 
+#include "output/image_depths.h"
 #include "output/stdio_output.h"
 
 namespace {
@@ -29,10 +30,6 @@ struct PngSave {
 }
 
 void IgnoreWarning(png_structp, png_const_charp) {}
-
-bool HasWordChannels(int bitsPerPixel) {
-  return bitsPerPixel == 16 || bitsPerPixel == 48 || bitsPerPixel == 64;
-}
 
 int ColourType(int bitsPerPixel) {
   switch (bitsPerPixel) {
@@ -63,11 +60,6 @@ bool Encode(PngSave& save, FILE* file, int width, int height, int bitsPerPixel) 
   return true;
 }
 
-bool IsPngDepth(int bitsPerPixel) {
-  return bitsPerPixel == 8 || bitsPerPixel == 16 || bitsPerPixel == 24 || bitsPerPixel == 32 ||
-         bitsPerPixel == 48 || bitsPerPixel == 64;
-}
-
 // 16-bit channels reach the library most significant byte first.
 void SwapWordBytes(const uint8_t* in, uint8_t* out, size_t bytes) {
   for (size_t i = 0; i + 1 < bytes; i += 2) {
@@ -78,9 +70,8 @@ void SwapWordBytes(const uint8_t* in, uint8_t* out, size_t bytes) {
 
 }  // namespace
 
-int WritePngFile(const char* name, const uint8_t* pixels, int width, int height,
-                 int bitsPerPixel) {
-  if (!name || !pixels || width <= 0 || height <= 0 || !IsPngDepth(bitsPerPixel)) return 0;
+int WritePngFile(const char* name, const uint8_t* pixels, int width, int height, int bitsPerPixel) {
+  if (!name || !pixels || width <= 0 || height <= 0 || !IsImageDepth(bitsPerPixel)) return 0;
   const int64_t stride = (int64_t{width} * (bitsPerPixel / 8) + 3) & ~int64_t{3};
   if (stride > INT32_MAX) return 0;
   const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(height);
@@ -104,8 +95,8 @@ int WritePngFile(const char* name, const uint8_t* pixels, int width, int height,
   StdioOutput file(name);
   if (!file.Get()) return 0;
   // The version of the library actually loaded, so its compatibility check always passes.
-  save.png = png_create_write_struct(png_get_libpng_ver(nullptr), nullptr, ReportAndEscape,
-                                     IgnoreWarning);
+  save.png =
+      png_create_write_struct(png_get_libpng_ver(nullptr), nullptr, ReportAndEscape, IgnoreWarning);
   if (!save.png) return 0;
   save.info = png_create_info_struct(save.png);
   if (!save.info) return 0;

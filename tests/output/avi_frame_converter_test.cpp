@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "file_readers.h"
+#include "gdi_quota.h"
 #include "imaging/dib_image.h"
 #include "media_probe.h"
 #include "output/avi_frame_converter.h"
@@ -88,6 +89,19 @@ TEST(AviFrameConverter, RefusesImagesItWasNotMadeFor) {
   converter.Free();
   EXPECT_EQ(converter.Convert(image), nullptr);
   EXPECT_EQ(converter.Create(0, kHeight), 0);
+}
+
+// Without bitmap sections the blits of the 8 and 16-bit paths cannot run: no frame rather than
+// an empty one. The kernel paths still convert.
+TEST(AviFrameConverter, WithoutBitmapSectionsOnlyTheKernelPathsConvert) {
+  const NoMoreGdiHandles noSections;
+  AviFrameConverter converter;
+  EXPECT_EQ(converter.Create(kWidth, kHeight), 1);
+  for (const int bits : {8, 16, 24, 32, 48, 64}) {
+    CDibImage image;
+    ASSERT_TRUE(MakePatternImage(image, bits, kWidth, kHeight));
+    EXPECT_EQ(converter.Convert(image) != nullptr, bits > 16) << bits;
+  }
 }
 
 // Recorded through the converter and the writer, the picture comes out of a real player's

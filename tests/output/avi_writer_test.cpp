@@ -15,9 +15,7 @@ namespace {
 
 using namespace output_test;
 
-std::string TempPath(const std::string& name) {
-  return tavro::test::ProcessTempDir() + "/" + name;
-}
+std::string TempPath(const std::string& name) { return tavro::test::ProcessTempDir() + "/" + name; }
 
 std::string FourCCAt(const std::vector<uint8_t>& file, size_t offset) {
   return std::string(file.begin() + offset, file.begin() + offset + 4);
@@ -86,13 +84,13 @@ TEST(AviWriter, Writes640x480FramesInTheExactLayout) {
   EXPECT_EQ(FourCCAt(f, 24), "avih");
   EXPECT_EQ(U32At(f, 28), 56u);
   // Main header.
-  EXPECT_EQ(U32At(f, 32), 50000u);               // microseconds per frame at 20 fps
-  EXPECT_EQ(U32At(f, 36), 921600u * 30);         // frame size x nominal rate
+  EXPECT_EQ(U32At(f, 32), 50000u);        // microseconds per frame at 20 fps
+  EXPECT_EQ(U32At(f, 36), 921600u * 30);  // frame size x nominal rate
   EXPECT_EQ(U32At(f, 40), 0u);
-  EXPECT_EQ(U32At(f, 44), 0x10010u);             // has index, was capture file
+  EXPECT_EQ(U32At(f, 44), 0x10010u);  // has index, was capture file
   EXPECT_EQ(U32At(f, 52), 0u);
-  EXPECT_EQ(U32At(f, 56), 1u);                   // one stream
-  EXPECT_EQ(U32At(f, 60), 921608u);              // suggested buffer: a chunk with its header
+  EXPECT_EQ(U32At(f, 56), 1u);       // one stream
+  EXPECT_EQ(U32At(f, 60), 921608u);  // suggested buffer: a chunk with its header
   EXPECT_EQ(U32At(f, 64), 640u);
   EXPECT_EQ(U32At(f, 68), 480u);
   for (size_t at = 72; at < 88; at += 4) EXPECT_EQ(U32At(f, at), 0u) << at;

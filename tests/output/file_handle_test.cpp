@@ -16,9 +16,7 @@ using output_test::FileExists;
 using output_test::ReadBytes;
 using tv::FileHandle;
 
-std::string TempPath(const std::string& name) {
-  return tavro::test::ProcessTempDir() + "/" + name;
-}
+std::string TempPath(const std::string& name) { return tavro::test::ProcessTempDir() + "/" + name; }
 
 void WriteText(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -50,8 +48,8 @@ TEST(FileHandle, OpenForWritingCreatesAMissingFile) {
 }
 
 TEST(FileHandle, RefusesNamesThatCannotBeOpened) {
-  for (const std::string& name : {std::string(), TempPath("missing folder/file"),
-                                 tavro::test::ProcessTempDir()}) {
+  for (const std::string& name :
+       {std::string(), TempPath("missing folder/file"), tavro::test::ProcessTempDir()}) {
     EXPECT_FALSE(FileHandle::OpenForWriting(name.c_str()).IsOpen()) << name;
   }
   EXPECT_FALSE(FileHandle::OpenForWriting(nullptr).IsOpen());

@@ -61,8 +61,8 @@ bool DecodeJpeg(jpeg_decompress_struct& cinfo, JpegReadErrors& errors, FILE* fil
   p.samples.resize(static_cast<size_t>(p.width) * p.height * p.channels);
   // The line lives in the library's pool: nothing here may need destroying if an error jumps out.
   const auto lineBytes = static_cast<JDIMENSION>(p.width * p.channels);
-  JSAMPARRAY line = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo),
-                                               JPOOL_IMAGE, lineBytes, 1);
+  JSAMPARRAY line =
+      (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, lineBytes, 1);
   while (cinfo.output_scanline < cinfo.output_height) {
     const size_t row = cinfo.output_scanline;
     jpeg_read_scanlines(&cinfo, line, 1);

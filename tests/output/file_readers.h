@@ -25,7 +25,7 @@ struct JpegFacts {
   bool progressive = false;
   bool multipleScans = false;
   int firstLuminanceQuantum = 0;  // entry 0 of quantisation table 0
-  int largestQuantum = 0;          // over every table in use
+  int largestQuantum = 0;         // over every table in use
 };
 bool ReadJpeg(const std::string& path, JpegFacts* facts);
 
@@ -38,8 +38,7 @@ bool ReadPng(const std::string& path, PngFacts* facts);
 
 struct TiffFacts {
   uint32_t width = 0, height = 0;
-  uint16_t bitsPerSample = 0, photometric = 0, samplesPerPixel = 0, compression = 0,
-           planar = 0;
+  uint16_t bitsPerSample = 0, photometric = 0, samplesPerPixel = 0, compression = 0, planar = 0;
   uint32_t strips = 0;
   uint64_t stripBytes = 0;
   std::vector<uint8_t> strip;  // the raw bytes of strip 0

@@ -9,6 +9,7 @@
 #include <png.h>
 
 #include "file_readers.h"
+#include "gdi_quota.h"
 #include "imaging/dib_image.h"
 #include "output/image_file.h"
 #include "pattern_image.h"
@@ -23,9 +24,7 @@ constexpr int kSignificantBits = 10;
 const int kFormats[] = {kImageFileBmp,    kImageFileRaw, kImageFileJpeg100, kImageFileJpeg70,
                         kImageFileJpeg20, kImageFilePng, kImageFileTiff};
 
-std::string TempPath(const std::string& name) {
-  return tavro::test::ProcessTempDir() + "/" + name;
-}
+std::string TempPath(const std::string& name) { return tavro::test::ProcessTempDir() + "/" + name; }
 
 // Noise compresses badly, so encoders produce more than any output buffer holds and meet a
 // failing disk while they write, not only when the file is closed.
@@ -143,6 +142,31 @@ TEST(WriteImageFile, ReleasesItsTemporaryBuffersOnEveryPath) {
       EXPECT_EQ(tv::GdiHandleCount(), before) << format << " at " << bits;
     }
   }
+}
+
+// With no bitmap sections to be had, images live in ordinary memory: the kernels still work,
+// the blits do not. The JPEG of a 24 or 32-bit image is drawn by a blit, so it fails instead of
+// saving an empty picture; everything else is saved as usual.
+TEST(WriteImageFile, WithoutBitmapSectionsOnlyTheBlitPathsFail) {
+  const NoMoreGdiHandles noSections;
+  const std::string path = TempPath("no_sections");
+  for (const int bits : {8, 16, 24, 32, 48, 64}) {
+    CDibImage image;
+    ASSERT_TRUE(MakePatternImage(image, bits, 9, 5));
+    ASSERT_EQ(image.DC(), nullptr);
+    for (const int format : kFormats) {
+      const bool blit = (bits == 24 || bits == 32) && format >= kImageFileJpeg100 &&
+                        format <= kImageFileJpeg20;
+      EXPECT_EQ(WriteImageFile(path.c_str(), &image, format, kSignificantBits), blit ? 0 : 1)
+          << format << " at " << bits;
+    }
+  }
+  CDibImage grey;  // the bitmap file still gets the grey ramp
+  ASSERT_TRUE(MakePatternImage(grey, 8, 9, 5));
+  ASSERT_EQ(WriteImageFile(path.c_str(), &grey, kImageFileBmp, kSignificantBits), 1);
+  const std::vector<uint8_t> file = ReadBytes(path);
+  ASSERT_EQ(file.size(), 1078u + 5 * 12);
+  for (uint32_t i = 0; i < 256; ++i) ASSERT_EQ(U32At(file, 54 + 4 * i), i | i << 8 | i << 16);
 }
 
 // The interface version the writer was first built against is refused by the libpng this

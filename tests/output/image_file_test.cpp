@@ -91,7 +91,8 @@ void CheckBmp(const std::string& path, const CDibImage& image) {
   }
   // The last row in the file is the top of the picture, stored row 0; padding goes along.
   for (int k = 0; k < image.Height(); ++k) {
-    const uint8_t* row = image.Bits() + static_cast<size_t>(image.Height() - 1 - k) * image.Stride();
+    const uint8_t* row =
+        image.Bits() + static_cast<size_t>(image.Height() - 1 - k) * image.Stride();
     const std::vector<uint8_t> expected(row, row + image.Stride());
     const auto begin = file.begin() + offset + static_cast<ptrdiff_t>(k) * image.Stride();
     ASSERT_EQ(std::vector<uint8_t>(begin, begin + image.Stride()), expected) << "file row " << k;

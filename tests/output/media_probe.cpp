@@ -1,8 +1,8 @@
 #include "media_probe.h"
 
+#include <unistd.h>
 #include <cstdint>
 #include <cstdio>
-#include <unistd.h>
 
 namespace output_test {
 namespace {

@@ -14,13 +14,11 @@ inline int Level(int x, int y, int channel) { return 20 + 5 * y + 2 * x + 30 * c
 inline bool HasWordChannels(int bitCount) {
   return bitCount == 16 || bitCount == 48 || bitCount == 64;
 }
-inline int ChannelCount(int bitCount) {
-  return bitCount / (HasWordChannels(bitCount) ? 16 : 8);
-}
+inline int ChannelCount(int bitCount) { return bitCount / (HasWordChannels(bitCount) ? 16 : 8); }
 
 inline uint32_t Channel(const CDibImage& image, int x, int y, int channel) {
-  const uint8_t* p = image.Bits() + static_cast<ptrdiff_t>(y) * image.Stride() +
-                     x * image.BytesPerPixel();
+  const uint8_t* p =
+      image.Bits() + static_cast<ptrdiff_t>(y) * image.Stride() + x * image.BytesPerPixel();
   if (!HasWordChannels(image.BitCount())) return p[channel];
   uint16_t word;
   std::memcpy(&word, p + 2 * channel, 2);
@@ -28,8 +26,8 @@ inline uint32_t Channel(const CDibImage& image, int x, int y, int channel) {
 }
 
 inline void SetChannel(CDibImage& image, int x, int y, int channel, uint32_t value) {
-  uint8_t* p = image.Bits() + static_cast<ptrdiff_t>(y) * image.Stride() +
-               x * image.BytesPerPixel();
+  uint8_t* p =
+      image.Bits() + static_cast<ptrdiff_t>(y) * image.Stride() + x * image.BytesPerPixel();
   if (!HasWordChannels(image.BitCount())) {
     p[channel] = static_cast<uint8_t>(value);
   } else {

@@ -1,10 +1,10 @@
 #include "platform/file/file_handle.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <utility>
 
@@ -61,8 +61,7 @@ FileHandle FileHandle::OpenForWriting(const char* name) {
   int fd = OpenExistingTruncated(name);
   if (fd < 0) {
     struct stat info {};
-    fd = TakeExclusively(open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode),
-                         &info);
+    fd = TakeExclusively(open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode), &info);
   }
   return fd < 0 ? FileHandle{} : FileHandle(fd, 0);
 }
