@@ -146,17 +146,20 @@ inline void ConvertPixel(const Frame& frame, int32_t i, int32_t j, SourceStep so
                         frame.DestRow(j) + static_cast<ptrdiff_t>(frame.x + i) * destStep);
 }
 
-// The interior runs in chunks of kChunk pixels through planar int32 rows. The bilinear blend is
-// separable: with V(c) = 3 S(c, near row) + S(c, far row) of one colour, the blend at a pixel is
-// 3 V(near column) + V(far column), bit for bit the same sum as DemosaicPixel's. Every loop over a
-// chunk has a constant trip count and selects instead of branches, so it vectorises at -O2.
+// The interior runs in chunks of kChunk pixels through planar rows of Depth::Sum (16-bit lanes for
+// 8-bit frames). The bilinear blend is separable: with V(c) = 3 S(c, near row) + S(c, far row) of
+// one colour, the blend at a pixel is 3 V(near column) + V(far column), bit for bit the same sum as
+// DemosaicPixel's. Every loop over a chunk has a constant trip count and selects with masks
+// instead of branches, so it vectorises at -O2.
 constexpr int32_t kChunk = 64;
+constexpr int32_t kColumnSlack = 8;
 
 template <typename Sample, typename SourceStep, typename DestStep>
 void ConvertInteriorChunk(const Frame& frame, int32_t j, int32_t first, SourceStep sourceStep,
                           DestStep destStep) {
-  constexpr int32_t kMax = Depth<Sample>::kMax;
   using D = Depth<Sample>;
+  using Sum = typename D::Sum;
+  constexpr int32_t kMax = D::kMax;
   const bool redRow = frame.layout.IsRedRow(frame.top + j);
   const auto row = [&](int32_t offset) {
     return frame.SourceRow(j + offset) +
@@ -171,37 +174,39 @@ void ConvertInteriorChunk(const Frame& frame, int32_t j, int32_t first, SourceSt
   const uint8_t* const above = row(-1);
   const uint8_t* const here = row(0);
 
-  // Index t of the column arrays is column first - 2 + t.
-  typename D::Sum redColumns[kChunk + 4], blueColumns[kChunk + 4];
-  for (int32_t t = 0; t < kChunk + 4; ++t) {
+  // Index t of the column arrays is column first - 2 + t. A chunk needs kChunk + 3 of them; the
+  // last few of kChunk + kColumnSlack only round the count up for the vectoriser.
+  Sum redColumns[kChunk + kColumnSlack], blueColumns[kChunk + kColumnSlack];
+  for (int32_t t = 0; t < kChunk + kColumnSlack; ++t) {
     const ptrdiff_t at = static_cast<ptrdiff_t>(t) * sourceStep;
-    redColumns[t] = static_cast<typename D::Sum>(3 * D::Load(redNear + at) + D::Load(redFar + at));
-    blueColumns[t] =
-        static_cast<typename D::Sum>(3 * D::Load(blueNear + at) + D::Load(blueFar + at));
+    redColumns[t] = static_cast<Sum>(3 * D::Load(redNear + at) + D::Load(redFar + at));
+    blueColumns[t] = static_cast<Sum>(3 * D::Load(blueNear + at) + D::Load(blueFar + at));
   }
-  // Whether pixel t (column first + t) sits in a red column alternates from firstRed on.
-  // (Plain integers, not bool: the vectoriser does not take bool arithmetic.)
+  // Whether pixel t (column first + t) sits in a red column alternates from firstRed on. Masks
+  // are all ones or zero, and plain integers: the vectoriser takes no bool arithmetic.
   const int32_t firstRed = frame.layout.IsRedColumn(frame.left + first) ? 0 : 1;
-  const int32_t redRowFlag = redRow ? 1 : 0;
-  typename D::Sum blue[kChunk], green[kChunk], red[kChunk];
+  const Sum redRowMask = static_cast<Sum>(redRow ? -1 : 0);
+  const auto select = [](Sum mask, Sum a, Sum b) {
+    return static_cast<Sum>((mask & a) | (~mask & b));
+  };
+  Sum blue[kChunk], green[kChunk], red[kChunk];
   for (int32_t t = 0; t < kChunk; ++t) {
-    const int32_t redColumn = ((t + firstRed) & 1) ^ 1;
+    const Sum redColumn = static_cast<Sum>(-(((t + firstRed) & 1) ^ 1));
+    const Sum greenHere = static_cast<Sum>(redColumn ^ redRowMask);
     const int32_t c = t + 2;
-    const int32_t ownBlend = 3 * redColumns[c] + redColumns[c - 2];
-    const int32_t otherBlend = 3 * redColumns[c - 1] + redColumns[c + 1];
-    const int32_t ownBlueBlend = 3 * blueColumns[c] + blueColumns[c - 2];
-    const int32_t otherBlueBlend = 3 * blueColumns[c - 1] + blueColumns[c + 1];
-    const int32_t redSum = redColumn != 0 ? ownBlend : otherBlend;
-    const int32_t blueSum = redColumn != 0 ? otherBlueBlend : ownBlueBlend;
+    const Sum ownRed = static_cast<Sum>(3 * redColumns[c] + redColumns[c - 2]);
+    const Sum otherRed = static_cast<Sum>(3 * redColumns[c - 1] + redColumns[c + 1]);
+    const Sum ownBlue = static_cast<Sum>(3 * blueColumns[c] + blueColumns[c - 2]);
+    const Sum otherBlue = static_cast<Sum>(3 * blueColumns[c - 1] + blueColumns[c + 1]);
     const ptrdiff_t at = static_cast<ptrdiff_t>(c) * sourceStep;
     const ptrdiff_t before = at - sourceStep;
     // Greens on the diagonal through (x, y) when that sample is green, else the other diagonal.
-    const int32_t diagonal = D::Load(above + before) + D::Load(here + at);
-    const int32_t antiDiagonal = D::Load(above + at) + D::Load(here + before);
-    green[t] = static_cast<typename D::Sum>(
-        std::min(((redRowFlag ^ redColumn) != 0 ? diagonal : antiDiagonal) >> 1, kMax));
-    red[t] = D::Scale(redSum, frame.gains.red);
-    blue[t] = D::Scale(blueSum, frame.gains.blue);
+    const Sum diagonal = static_cast<Sum>(D::Load(above + before) + D::Load(here + at));
+    const Sum antiDiagonal = static_cast<Sum>(D::Load(above + at) + D::Load(here + before));
+    green[t] =
+        static_cast<Sum>(std::min<Sum>(select(greenHere, diagonal, antiDiagonal) >> 1, kMax));
+    red[t] = D::Scale(select(redColumn, ownRed, otherRed), frame.gains.red);
+    blue[t] = D::Scale(select(redColumn, otherBlue, ownBlue), frame.gains.blue);
   }
   uint8_t* out = frame.DestRow(j) + static_cast<ptrdiff_t>(frame.x + first) * destStep;
   for (int32_t t = 0; t < kChunk; ++t) {
@@ -215,16 +220,20 @@ void ConvertInteriorChunk(const Frame& frame, int32_t j, int32_t first, SourceSt
 template <typename Sample, typename SourceStep, typename DestStep>
 void ConvertInterior(const Frame& frame, SourceStep sourceStep, DestStep destStep) {
   const int32_t end = frame.width - 2;  // columns 2 .. W - 3
+  // A chunk at column i reads columns i - 2 .. i + kChunk + kColumnSlack - 3.
+  const int32_t lastChunk = frame.width - kChunk - kColumnSlack + 2;
   for (int32_t j = 2; j < frame.height - 2; ++j) {
-    if (end - 2 < kChunk) {
-      for (int32_t i = 2; i < end; ++i) ConvertPixel<Sample>(frame, i, j, sourceStep, destStep);
-      continue;
+    int32_t i = 2;
+    for (; i <= lastChunk; i += kChunk) {
+      ConvertInteriorChunk<Sample>(frame, j, i, sourceStep, destStep);
     }
-    // The last chunk is moved back to end at the row's last interior column; the columns it
-    // repeats come out the same.
-    for (int32_t i = 2; i < end; i += kChunk) {
-      ConvertInteriorChunk<Sample>(frame, j, std::min(i, end - kChunk), sourceStep, destStep);
+    // One more chunk moved back to the last place it fits; the columns it repeats come out the
+    // same. The few columns after it go pixel by pixel, as do rows narrower than a chunk.
+    if (i > 2 && i < lastChunk + kChunk) {
+      ConvertInteriorChunk<Sample>(frame, j, lastChunk, sourceStep, destStep);
+      i = lastChunk + kChunk;
     }
+    for (; i < end; ++i) ConvertPixel<Sample>(frame, i, j, sourceStep, destStep);
   }
 }
 

@@ -78,10 +78,10 @@ TEST_P(BayerConversionFrames, EqualsThePerPixelRules) {
 }
 
 std::vector<FrameCase> FrameCases() {
-  // Up to 67 columns the interior goes pixel by pixel; wider rows go in chunks of 64, the last
-  // one overlapping its neighbour.
-  const int32_t sizes[][2] = {{4, 4},   {5, 5},   {4, 9},  {9, 4},   {6, 8},   {7, 5},
-                              {16, 12}, {33, 17}, {68, 5}, {133, 6}, {200, 9}, {1601, 5}};
+  // Up to 71 columns the interior goes pixel by pixel; wider rows go in chunks of 64, the last
+  // one moved back to overlap its neighbour, and the last few columns pixel by pixel again.
+  const int32_t sizes[][2] = {{4, 4},   {5, 5},  {4, 9},  {9, 4},  {6, 8},   {7, 5},   {16, 12},
+                              {33, 17}, {71, 5}, {72, 5}, {75, 6}, {133, 6}, {200, 9}, {1601, 5}};
   const int32_t gains[][2] = {{100, 100}, {37, 250}};
   std::vector<FrameCase> cases;
   for (const auto& size : sizes) {

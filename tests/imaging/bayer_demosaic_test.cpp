@@ -40,7 +40,7 @@ class BayerKernelCoverage : public testing::TestWithParam<KernelPair> {};
 TEST_P(BayerKernelCoverage, InteriorAndBorderSplitTheFrame) {
   const KernelPair& k = GetParam();
   for (const auto& size :
-       {std::pair{4, 4}, std::pair{5, 5}, std::pair{9, 6}, std::pair{6, 11}, std::pair{75, 6}}) {
+       {std::pair{4, 4}, std::pair{5, 5}, std::pair{9, 6}, std::pair{6, 11}, std::pair{80, 6}}) {
     const auto [width, height] = size;
     const RawFrame raw = bayer_frames::RandomRaw(width, height, k.maxLevel, 9);
     TestPlane source = RawPlane(raw, k.bytesPerSample);
