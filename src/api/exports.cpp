@@ -165,6 +165,66 @@ int32_t Tavro_SetIOPort(uint32_t handle, int32_t value) {
   return WithCamera(handle, 0, [value](CTavro& camera) { return camera.SetIOPort(value); });
 }
 
+// --- Capture window, devices and camera information ---
+
+int32_t Tavro_EnumDevice(uint32_t handle, char (*entries)[256]) {
+  return WithCamera(handle, 0, [entries](CTavro& camera) { return camera.EnumDevice(entries); });
+}
+
+int32_t Tavro_EnumDeviceW(uint32_t handle, char16_t (*entries)[256]) {
+  return WithCamera(handle, 0, [entries](CTavro& camera) { return camera.EnumDeviceW(entries); });
+}
+
+int32_t Tavro_SetDeviceNumber(uint32_t handle, int32_t device) {
+  return WithCamera(handle, 0, [device](CTavro& camera) { return camera.SetDeviceNumber(device); });
+}
+
+int32_t Tavro_GetDeviceName(uint32_t handle, int32_t device, char* buffer, int32_t length) {
+  return WithCamera(handle, 0, [=](CTavro& camera) {
+    return camera.GetDeviceName(device, buffer, length);
+  });
+}
+
+int32_t Tavro_GetDeviceNameW(uint32_t handle, int32_t device, char16_t* buffer, int32_t length) {
+  return WithCamera(handle, 0, [=](CTavro& camera) {
+    return camera.GetDeviceNameW(device, buffer, length);
+  });
+}
+
+int32_t Tavro_GetCameraInfo(uint32_t handle, CAMERAINFO* info) {
+  return WithCamera(handle, 0, [info](CTavro& camera) { return camera.GetCameraInfo(info); });
+}
+
+int32_t Tavro_SetCaptureWindow(uint32_t handle, int32_t width, int32_t height) {
+  return WithCamera(handle, 0,
+                    [=](CTavro& camera) { return camera.SetCaptureWindow(width, height); });
+}
+
+int32_t Tavro_SetCaptureWindowEx(uint32_t handle, int32_t totalH, int32_t startH, int32_t width,
+                                 int32_t totalV, int32_t startV, int32_t height) {
+  return WithCamera(handle, 0, [=](CTavro& camera) {
+    return camera.SetCaptureWindowEx(totalH, startH, width, totalV, startV, height);
+  });
+}
+
+int32_t Tavro_GetCaptureWindowEx(uint32_t handle, int32_t* totalH, int32_t* startH,
+                                 int32_t* width, int32_t* totalV, int32_t* startV,
+                                 int32_t* height) {
+  return WithCamera(handle, 0, [=](CTavro& camera) {
+    return camera.GetCaptureWindowEx(totalH, startH, width, totalV, startV, height);
+  });
+}
+
+int32_t Tavro_SetRealExposureTime(uint32_t handle, int32_t microseconds) {
+  return WithCamera(handle, 0, [microseconds](CTavro& camera) {
+    return camera.SetRealExposureTime(microseconds);
+  });
+}
+
+int32_t Tavro_GetRealExposureTime(uint32_t handle, int32_t* ok) {
+  return WithCamera(handle, 0, [ok](CTavro& camera) { return camera.GetRealExposureTime(ok); });
+}
+
 // --- Configuration files ---
 
 int32_t Tavro_LoadConfigFileA(uint32_t handle, const char* fileName) {

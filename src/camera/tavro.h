@@ -131,6 +131,31 @@ class CTavro {
   int GetFilterValue(int32_t id, int32_t* ok);
   int SetFilterValue(int32_t id, int32_t value);
 
+  // --- Capture window, devices and camera information ---
+  // Attached cameras, named "Tavro518QX-RQT_NN" by their place in the list (NN from 01); the
+  // array must hold max(count, 10) entries. The wide form reports the last probe's presence flags
+  // without probing again.
+  int EnumDevice(char (*entries)[256]);
+  int EnumDeviceW(char16_t (*entries)[256]);
+  // The name of device slot index ("Tavro518QX-RQT_NN", NN = index + 1); length counts
+  // characters including the terminator.
+  int GetDeviceName(int32_t index, char* buffer, int32_t length);
+  int GetDeviceNameW(int32_t index, char16_t* buffer, int32_t length);
+  // Saves the current device's analog, filter and grey settings, selects device index and loads
+  // and applies its settings. Refused (code 2) while acquisition runs.
+  int SetDeviceNumber(int32_t index);
+  int GetCameraInfo(CAMERAINFO* info);
+  // Selects the first stored preset of that effective size.
+  int SetCaptureWindow(int32_t width, int32_t height);
+  int SetCaptureWindowEx(int32_t totalH, int32_t startH, int32_t width, int32_t totalV,
+                         int32_t startV, int32_t height);
+  // Writes every non-null pointer; always 1.
+  int GetCaptureWindowEx(int32_t* totalH, int32_t* startH, int32_t* width, int32_t* totalV,
+                         int32_t* startV, int32_t* height) const;
+  // Exposure between microseconds and the sensor's exposure register value.
+  int SetRealExposureTime(int32_t microseconds);
+  int GetRealExposureTime(int32_t* ok);
+
   CSharedMemory m_sharedMem;
   std::unique_ptr<CTavro518QXRQTSdk> m_pDriver;
   std::unique_ptr<CDibImage> m_pImage8;
@@ -199,4 +224,12 @@ class CTavro {
   bool CreateDriverAndImages();
   // Normalises a mirror flag, passes it to the driver and stores it.
   int PassMirror(int32_t flag, int (CTavro518QXRQTSdk::*send)(int), int32_t& stored);
+
+  // --- Capture window, devices and camera information ---
+  // Programs the stored capture window into the sensor, or leaves that to the next preparation
+  // while acquisition runs. false (code 7 reported) when the driver refuses the geometry.
+  bool ApplyCaptureWindow();
+  bool AcquisitionRunning() const;
+  // Sets the exposure conversion's timing members to the sensor's line and clock timing.
+  void SetExposureTiming();
 };

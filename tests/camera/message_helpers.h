@@ -1,4 +1,7 @@
 #pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <vector>
 
 #include "tavro/platform.h"
@@ -25,5 +28,22 @@ class MessageWindow {
  private:
   HWND window_;
 };
+
+// The codes camera recorded since the last call, oldest first, taken out of its history; checks
+// that each was also posted to window, once and in the same order.
+template <typename Camera>
+std::vector<int32_t> RecordedCodes(Camera& camera, HWND window) {
+  std::vector<int32_t> recorded;
+  for (int32_t code = camera.TakeLastError(); code != 0; code = camera.TakeLastError()) {
+    recorded.insert(recorded.begin(), code);
+  }
+  std::vector<int32_t> posted;
+  for (const TvMessage& message : TakeMessages(window)) {
+    EXPECT_EQ(message.message, 0x8003u);
+    posted.push_back(static_cast<int32_t>(message.lParam));
+  }
+  EXPECT_EQ(posted, recorded) << "every recorded code is posted once";
+  return recorded;
+}
 
 }  // namespace tavro::test
