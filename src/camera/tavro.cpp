@@ -22,6 +22,8 @@ CTavro::CTavro() : m_rcPreview{0, 0, m_nWidth, m_nHeight}, m_dwRateTime(tv::Time
 
 CTavro::~CTavro() {
   if (m_pDriver) SaveDeviceSettings(m_pDriver->GetDeviceIndex());
+  // Window, workers and recording end before the buffers they use are freed.
+  Close();
   if (m_pDriver) ReleaseDeviceSlot(m_pDriver->GetDeviceIndex());
   m_pDriver.reset();
   for (auto image : kImages) (this->*image).reset();

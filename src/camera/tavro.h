@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "tavro/tavro518qx.h"
 
 class CDibImage;
+class CKLVSdkLib;
 class CTavro518QXRQTSdk;
 class FilterDialog;
 class AnalogDialog;
@@ -79,6 +81,55 @@ class CTavro {
   void ClaimDeviceSlot(int device);
   void ReleaseDeviceSlot(int device);
   bool IsDeviceSlotHeld(int device) const;
+
+  // --- Acquisition and preview window ---
+  static constexpr int32_t kModeIdle = 0;
+  static constexpr int32_t kModePreview = 1;  // continuous transfer, worker in its preview loop
+  static constexpr int32_t kModeCapture = 2;  // prepared and kept open for snapshots, no worker
+  static constexpr int32_t kModeTrigger = 3;  // sensor in trigger mode, worker in its trigger loop
+
+  // Continuous acquisition (mode 1); 1 at once when it already runs.
+  int StartPreview();
+  // Stops any acquisition and any recording and waits for their threads without time limit; 0
+  // only without driver. Never called from the worker or with m_csFrame held.
+  int StopPreview();
+  // Opens the configured preview window and starts preview without a frame target.
+  int Preview();
+  // The same, with every frame copied to buffer and announced to frameWindow.
+  int CallBackPreview(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t topDown);
+  // Prepares once and keeps the device open for snapshots (mode 2).
+  int Capture();
+  // Reads and processes one frame on the calling thread, copied out when buffer and size are set.
+  int SnapShot(uint8_t* buffer, int32_t size, int32_t topDown);
+  // A frame on every external trigger (mode 3), delivered as by CallBackPreview.
+  int Trigger(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t topDown);
+  // Back to idle: preview window, workers, recording, shot handle and window class. Always 1.
+  int Close();
+  // Copies the current output image, whatever it holds.
+  int GetImage(uint8_t* buffer, int32_t size, int32_t topDown);
+  // Where the next preview window goes; an existing one is not moved.
+  int SetPreviewWindow(HWND parent, int32_t left, int32_t top, int32_t width, int32_t height);
+
+  // Device, capture window, image buffers of the colour mode and sensor set-up before every
+  // acquisition: 1, or 0 with code 2, 5 or 7 reported.
+  int PrepareAcquisition();
+  // Opens a new preview window (replacing one that exists) when a parent or a placement is set;
+  // 0 with code 4 when the window or its device context cannot be made.
+  int OpenPreviewWindow();
+  // A window in a newly registered class of its own, or null.
+  HWND CreatePreviewWindow(HWND parent, const PREVIEWRECT& rect);
+  // Shows the colour mode's picture in the preview window. Under m_csFrame.
+  void DrawFrame();
+  // Turns the raw frame into the colour mode's output image. Under m_csFrame.
+  void ProcessFrame();
+  // Demosaics an 8 or 16-bit raw frame into a colour image with the camera's Bayer settings.
+  // Always 1.
+  int ConvertBayer(CDibImage* dest, const CDibImage* source);
+  // Copies image to buffer, rows in memory order (topDown not 0) or last row first. 0 with code 5
+  // (after the frame problem message) when size is below height x stride.
+  int CopyToUser(const CDibImage* image, int32_t topDown, uint8_t* buffer, int32_t size);
+  // Counts a frame; more than a second after the last measurement, measures the frame rate.
+  void CountFrameForRate();
 
   // Settings.
   int SetColorMode(int32_t bitsPerPixel);
@@ -219,6 +270,46 @@ class CTavro {
   int32_t m_nCameraNo = 0;
 
  private:
+  // --- Acquisition and preview window ---
+  // Replaces the frame target under m_csFrame, so a running worker never pairs one target's
+  // buffer with another's size.
+  void SetFrameTarget(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t topDown);
+  // The buffers of the colour mode and the work image at width x height; false when one fails.
+  bool SizeImagesForMode(int width, int height);
+  // Starts the worker with a fresh done event; false, with nothing left behind, when the event
+  // or the thread cannot be made.
+  bool StartWorker();
+  void JoinWorker();
+  void JoinRecorder();
+  void AcquisitionThread();
+  void PreviewLoop();
+  void TriggerLoop();
+  void DeliverPreviewFrame();
+  void DeliverTriggeredFrame();
+  // SnapShot's frame under m_csFrame: shot, copy-out, processing and copy to buffer; false
+  // with the failure reported.
+  bool ShootAndDeliver(uint8_t* buffer, int32_t size, int32_t topDown);
+  // Copies the frame with TakeFrame or CopyShot into the raw image and spreads its rows; false
+  // when the copy is refused (no raw image, or one the frame does not fit).
+  bool CopyOutFrame(int (CKLVSdkLib::*copy)(uint8_t*, std::size_t));
+  void FillFrameInfo(int32_t frameRate);
+  // Copies the output image to the frame target's buffer when there is one; false when it did
+  // not fit.
+  bool DeliverToUser();
+  // The frame problem message (when there is a frame window), then code reported.
+  void ReportFrameProblem(int32_t code);
+  // The frame-ready message with the address of m_frameInfo, when frameWindow is set.
+  void PostFrameReady(HWND frameWindow);
+  // Releases the preview window's device context and destroys the window, under m_csFrame.
+  void ReleasePreviewWindow();
+  void UnregisterPreviewClass();
+  // The preview window's client size when it is visible, not empty and has a device context.
+  bool PreviewClientSize(int* width, int* height) const;
+  // A fresh display image at that size: 8-bit grey for the grey modes, else 24-bit.
+  void SizeDisplayImage(int width, int height);
+  // The picture DrawFrame shows: the output image, or its 8 or 24-bit preview conversion.
+  const CDibImage* PreviewSource();
+
   // The step of Init that creates the driver and the eight image buffers; false when one is
   // missing.
   bool CreateDriverAndImages();

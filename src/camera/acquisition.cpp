@@ -1,0 +1,266 @@
+// Acquisition modes: preparation, the starts and stops of preview, capture and trigger mode,
+// snapshots and the copy of the current image.
+#include <new>
+
+#include "camera/color_mode.h"
+#include "camera/sub_sampling.h"
+#include "camera/tavro.h"
+#include "device/tavro518qx_sdk.h"
+#include "imaging/dib_image.h"
+#include "platform/clock/clock.h"
+
+namespace {
+
+// The image buffers a colour mode uses, with their depth; bit i of nModes stands for mode i.
+struct MODEIMAGE {
+  std::unique_ptr<CDibImage> CTavro::*pImage;
+  uint16_t nBitCount;
+  unsigned nModes;
+};
+constexpr MODEIMAGE kModeImages[] = {
+    {&CTavro::m_pImage8, 8, 0b001111},   {&CTavro::m_pImage16, 16, 0b110010},
+    {&CTavro::m_pImage24, 24, 0b111101}, {&CTavro::m_pImage32, 32, 0b001000},
+    {&CTavro::m_pImage48, 48, 0b010000}, {&CTavro::m_pImage64, 64, 0b100000},
+};
+
+// A new sensor clock needs this long before the sensor is started again.
+constexpr uint32_t kClockSettleMs = 100;
+
+}  // namespace
+
+bool CTavro::SizeImagesForMode(int width, int height) {
+  if (!IsColorMode(m_nColorMode)) return false;
+  // Another application thread may be reading an image (GetImage, a still save) meanwhile.
+  tv::CsLock lock(m_csFrame);
+  for (const MODEIMAGE& entry : kModeImages) {
+    if ((entry.nModes >> m_nColorMode & 1) == 0) continue;
+    CDibImage* image = (this->*entry.pImage).get();
+    // 8-bit images come with the grey colour table.
+    if (image == nullptr || !image->Create(width, height, entry.nBitCount)) return false;
+  }
+  return m_pImageWork != nullptr && m_pImageWork->CopyFormat(ImageForMode()) != 0;
+}
+
+int CTavro::PrepareAcquisition() {
+  const int device = m_pDriver->GetDeviceIndex();
+  // A device held in the shared table is being previewed by some camera object, of this
+  // application or another.
+  if (!m_pDriver->IsDevicePresent(device) || IsDeviceSlotHeld(device)) {
+    ReportError(ErrDeviceUnavailable);
+    return 0;
+  }
+  if (!CheckCaptureWindow()) {
+    ReportError(ErrCaptureWindow);
+    return 0;
+  }
+  const int32_t divisor = SubSampleDivisor(m_nSubSample);
+  if (!SizeImagesForMode(m_nWidth / divisor, m_nHeight / divisor)) {
+    ReportError(ErrResource);
+    return 0;
+  }
+  m_pDriver->SetSampleWidth(IsSixteenBitTransfer() ? 1 : 0);
+  uint8_t clock = 0;
+  if (!m_pDriver->GetClockMode(&clock)) clock = 0;
+  if (clock != m_nClock) {
+    m_pDriver->SetClockMode(m_nClock);
+    tv::Sleep(kClockSettleMs);
+    m_pDriver->InitializeSensor();
+  }
+  // The images above were sized for this window: a window the driver refuses (too small, an
+  // unknown sub-sampling code) would leave its frame buffers on the old geometry.
+  if (m_pDriver->SetFrameGeometry(m_nStartH, m_nStartV, m_nWidth, m_nHeight, m_nSubSample) != 0) {
+    ReportError(ErrCaptureWindow);
+    return 0;
+  }
+  m_pDriver->SetMirrorV(m_analog.nMirrorV);
+  m_pDriver->SetMirrorH(m_analog.nMirrorH);
+  m_pDriver->SetTriggerMode(0);
+  m_pDriver->SetGlobalGain(static_cast<uint16_t>(m_analog.nGlobalGain));
+  m_pDriver->SetExposure(static_cast<uint16_t>(m_analog.nExposure));
+  GetRealExposureTime(nullptr);
+  int clientWidth = 0, clientHeight = 0;
+  if (PreviewClientSize(&clientWidth, &clientHeight)) {
+    tv::CsLock lock(m_csFrame);
+    SizeDisplayImage(clientWidth, clientHeight);
+  }
+  return 1;
+}
+
+bool CTavro::StartWorker() {
+  m_nRun = 1;
+  m_hAcqDone.reset(new (std::nothrow) tv::Event(true, false));
+  m_hAcqThread.reset(new (std::nothrow) tv::Thread);
+  if (m_hAcqDone && m_hAcqThread && m_hAcqThread->Start([this] { AcquisitionThread(); })) {
+    m_dwAcqThreadId = m_hAcqThread->Id();
+    return true;
+  }
+  // No worker will ever set this event; a stop must not wait for it.
+  m_hAcqDone.reset();
+  m_hAcqThread.reset();
+  m_dwAcqThreadId = 0;
+  return false;
+}
+
+void CTavro::JoinWorker() {
+  if (m_hAcqDone) m_hAcqDone->Wait(tv::kInfinite);
+  // The thread is joined before its event goes: it may still be inside Set.
+  m_hAcqThread.reset();
+  m_dwAcqThreadId = 0;
+  m_hAcqDone.reset();
+}
+
+void CTavro::JoinRecorder() {
+  if (m_hRecordDone) m_hRecordDone->Wait(tv::kInfinite);
+  m_hRecordThread.reset();
+  m_dwRecordThreadId = 0;
+  m_hRecordDone.reset();
+}
+
+int CTavro::StartPreview() {
+  if (!HasDriverElseReport()) return 0;
+  if (m_nMode == kModePreview) return 1;
+  if (m_nMode != kModeIdle || !PrepareAcquisition()) {
+    ReportError(ErrNotAvailable);
+    return 0;
+  }
+  if (!StartWorker()) {
+    StopPreview();
+    ReportError(ErrThreadCreate);
+    return 0;
+  }
+  m_pDriver->SetTriggerMode(0);
+  if (m_pDriver->StartTransfer() != klv::kOk) {
+    StopPreview();
+    ReportError(ErrDeviceAccess);
+    return 0;
+  }
+  m_nMode = kModePreview;
+  ClaimDeviceSlot(m_pDriver->GetDeviceIndex());
+  return 1;
+}
+
+int CTavro::StopPreview() {
+  if (!HasDriverElseReport()) return 0;
+  m_nRun = 0;
+  if (m_nMode != kModeIdle) {
+    m_nMode = kModeIdle;
+    m_pDriver->SetTriggerMode(0);
+    m_pDriver->StopTransfer();
+    ReleaseDeviceSlot(m_pDriver->GetDeviceIndex());
+  }
+  JoinWorker();
+  m_bRecording = 0;
+  JoinRecorder();
+  return 1;
+}
+
+int CTavro::Preview() { return CallBackPreview(nullptr, nullptr, 0, 0); }
+
+int CTavro::CallBackPreview(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t topDown) {
+  SetFrameTarget(frameWindow, buffer, size, topDown);
+  if (!OpenPreviewWindow()) return 0;
+  if (StartPreview()) return 1;
+  Close();
+  ReportError(ErrAcquisition);
+  return 0;
+}
+
+int CTavro::Capture() {
+  if (!HasDriverElseReport()) return 0;
+  if (m_nMode == kModeCapture) return 1;
+  if (m_nMode != kModeIdle || !PrepareAcquisition()) {
+    ReportError(ErrNotAvailable);
+    return 0;
+  }
+  m_nMode = kModeCapture;
+  return 1;
+}
+
+int CTavro::SnapShot(uint8_t* buffer, int32_t size, int32_t topDown) {
+  if (!HasDriverElseReport()) return 0;
+  const int32_t mode = m_nMode;
+  if (mode == kModePreview || mode == kModeTrigger ||
+      (mode == kModeIdle && !PrepareAcquisition())) {
+    ReportError(ErrNotAvailable);
+    return 0;
+  }
+  bool delivered = false;
+  {
+    tv::CsLock lock(m_csFrame);
+    delivered = ShootAndDeliver(buffer, size, topDown);
+  }
+  // Capture mode keeps the device open for the next snapshot.
+  if (mode != kModeCapture) m_pDriver->CloseShotHandle();
+  return delivered ? 1 : 0;
+}
+
+bool CTavro::ShootAndDeliver(uint8_t* buffer, int32_t size, int32_t topDown) {
+  if (m_pDriver->ShootFrame() != klv::kOk) {
+    ReportError(ErrAcquisition);
+    return false;
+  }
+  if (!CopyOutFrame(&CKLVSdkLib::CopyShot)) {
+    ReportFrameProblem(ErrAcquisition);
+    return false;
+  }
+  ProcessFrame();
+  m_bFrameReady = 1;
+  if (buffer != nullptr && size != 0 && !CopyToUser(ImageForMode(), topDown, buffer, size)) {
+    ReportError(ErrResource);
+    return false;
+  }
+  return true;
+}
+
+int CTavro::Trigger(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t topDown) {
+  if (!HasDriverElseReport()) return 0;
+  // Also refused in trigger mode itself, which would otherwise start a second worker beside the
+  // running one.
+  if (m_nMode != kModeIdle) {
+    ReportError(ErrNotAvailable);
+    return 0;
+  }
+  SetFrameTarget(frameWindow, buffer, size, topDown);
+  if (!OpenPreviewWindow()) return 0;
+  if (!PrepareAcquisition()) {
+    Close();
+    ReportError(ErrNotAvailable);
+    return 0;
+  }
+  m_nMode = kModeTrigger;
+  m_nTriggerTimeout = klv::kDefaultTriggerWaitMs;
+  m_pDriver->SetTriggerWait(m_nTriggerTimeout);
+  m_pDriver->SetTriggerMode(1);
+  if (!StartWorker()) {
+    Close();
+    ReportError(ErrThreadCreate);
+    return 0;
+  }
+  return 1;
+}
+
+int CTavro::Close() {
+  ReleasePreviewWindow();
+  StopPreview();
+  m_bFrameReady = 0;
+  if (m_pDriver) m_pDriver->CloseShotHandle();
+  UnregisterPreviewClass();
+  return 1;
+}
+
+int CTavro::GetImage(uint8_t* buffer, int32_t size, int32_t topDown) {
+  if (!HasDriverElseReport()) return 0;
+  tv::CsLock lock(m_csFrame);
+  const CDibImage* image = ImageForMode();
+  if (image == nullptr) {
+    ReportError(ErrNotAvailable);
+    return 0;
+  }
+  if (image->Bits() == nullptr || buffer == nullptr) {
+    ReportError(ErrResource);
+    return 0;
+  }
+  if (CopyToUser(image, topDown, buffer, size)) return 1;
+  ReportError(ErrResource);
+  return 0;
+}

@@ -1,0 +1,99 @@
+// The acquisition worker: the preview loop that polls the transfer engine, the trigger loop that
+// takes one shot per external trigger, and the frame-rate measurement.
+#include <algorithm>
+
+#include "camera/tavro.h"
+#include "device/tavro518qx_sdk.h"
+#include "platform/clock/clock.h"
+
+namespace {
+
+// How long the trigger loop sleeps per pass while paused.
+constexpr uint32_t kPausePollMs = 10;
+// The rate is measured over windows of just over this long.
+constexpr uint32_t kRateWindowMs = 1000;
+
+}  // namespace
+
+void CTavro::AcquisitionThread() {
+  // Trigger sets its mode before it starts the worker; a preview start sets it afterwards.
+  if (m_nMode == kModeTrigger) {
+    TriggerLoop();
+  } else {
+    PreviewLoop();
+  }
+  m_hAcqDone->Set();
+}
+
+void CTavro::PreviewLoop() {
+  while (m_nRun != 0) {
+    tv::Sleep(static_cast<uint32_t>(std::max(m_nWaitTime, 0)));
+    if (m_nRun != 1) continue;
+    const int waited = m_pDriver->WaitFrame();
+    if (waited == klv::kWaitFailed) {
+      // The mode stays preview: the application stops and starts again to recover.
+      m_nRun = 0;
+      ReportFrameProblem(ErrStreamStopped);
+      break;
+    }
+    if (waited == klv::kWaitFrameReady) DeliverPreviewFrame();
+  }
+}
+
+void CTavro::DeliverPreviewFrame() {
+  HWND frameWindow = nullptr;
+  {
+    tv::CsLock lock(m_csFrame);
+    if (!CopyOutFrame(&CKLVSdkLib::TakeFrame)) {
+      ReportFrameProblem(ErrAcquisition);
+      return;
+    }
+    CountFrameForRate();
+    FillFrameInfo(m_nFrameRate);
+    ProcessFrame();
+    m_avi.bNewFrame = 1;
+    m_bFrameReady = 1;
+    DrawFrame();
+    if (!DeliverToUser()) return;
+    frameWindow = m_hCallbackWnd;
+  }
+  PostFrameReady(frameWindow);
+}
+
+void CTavro::TriggerLoop() {
+  while (m_nRun != 0) {
+    if (m_nRun != 1) {
+      tv::Sleep(kPausePollMs);
+      continue;
+    }
+    // Waits up to the trigger wait time; no trigger in that time is not an error.
+    const int shot = m_pDriver->ShootFrame();
+    if (m_nRun == 0) break;
+    if (shot == klv::kOk) DeliverTriggeredFrame();
+  }
+}
+
+void CTavro::DeliverTriggeredFrame() {
+  tv::CsLock lock(m_csFrame);
+  // A refused copy would leave the previous frame in the raw image, to be processed and
+  // announced a second time.
+  if (!CopyOutFrame(&CKLVSdkLib::CopyShot)) {
+    ReportFrameProblem(ErrAcquisition);
+    return;
+  }
+  FillFrameInfo(0);
+  ProcessFrame();
+  m_bFrameReady = 1;
+  if (!DeliverToUser()) return;
+  PostFrameReady(m_hCallbackWnd);
+  DrawFrame();
+}
+
+void CTavro::CountFrameForRate() {
+  ++m_nFrameCount;
+  if (tv::TimeGetTime() - m_dwRateTime <= kRateWindowMs) return;
+  const uint32_t elapsed = tv::TimeGetTime() - m_dwRateTime;
+  m_nFrameRate = static_cast<int32_t>(m_nFrameCount * 10000.0 / elapsed);
+  m_nFrameCount = 0;
+  m_dwRateTime = tv::TimeGetTime();
+}

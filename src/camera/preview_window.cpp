@@ -1,0 +1,173 @@
+// The preview window: where it goes, how it is made, and how each processed frame is shown in it.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "camera/sub_sampling.h"
+#include "camera/tavro.h"
+#include "imaging/dib_image.h"
+#include "imaging/format_conversions.h"
+#include "imaging/nearest_scaling.h"
+#include "platform/clock/clock.h"
+#include "platform/window/window.h"
+
+namespace {
+
+constexpr uint32_t kChildStyle = tv::kWsChild | tv::kWsVisible | tv::kWsClipChildren;
+constexpr uint32_t kTopLevelStyle = tv::kWsVisible | tv::kWsClipSiblings | tv::kWsClipChildren |
+                                    tv::kWsCaption | tv::kWsSysMenu | tv::kWsThickFrame |
+                                    tv::kWsMinimizeBox | tv::kWsMaximizeBox;
+static_assert(kChildStyle == 0x52000000 && kTopLevelStyle == 0x16CF0000);
+constexpr int kChildId = 6540;
+
+// What DrawFrame shows per colour mode: the image itself, or an 8 or 24-bit image that the
+// kernel fills from a deeper one first (stored row order kept).
+struct PREVIEWSOURCE {
+  std::unique_ptr<CDibImage> CTavro::*pPicture;
+  RasterKernel convert;
+  std::unique_ptr<CDibImage> CTavro::*pFrom;
+};
+constexpr PREVIEWSOURCE kPreviewSources[] = {
+    {&CTavro::m_pImage8, nullptr, nullptr},
+    {&CTavro::m_pImage8, imaging::Gray16To8, &CTavro::m_pImage16},
+    {&CTavro::m_pImage24, nullptr, nullptr},
+    {&CTavro::m_pImage24, imaging::RgbCopy3, &CTavro::m_pImage32},
+    {&CTavro::m_pImage24, imaging::Rgb48To24, &CTavro::m_pImage48},
+    {&CTavro::m_pImage24, imaging::Rgb48To24, &CTavro::m_pImage64},
+};
+// The display image is 8-bit grey for the grey modes 0 and 1, else 24-bit colour.
+uint16_t DisplayBitCount(int32_t colorMode) { return colorMode < 2 ? 8 : 24; }
+
+bool IsEmpty(const PREVIEWRECT& r) {
+  return r.nLeft == 0 && r.nTop == 0 && r.nWidth == 0 && r.nHeight == 0;
+}
+
+int Centred(int screen, int windowSize) { return std::max((screen - windowSize) / 2, 0); }
+
+}  // namespace
+
+int CTavro::SetPreviewWindow(HWND parent, int32_t left, int32_t top, int32_t width,
+                             int32_t height) {
+  if (!HasDriverElseReport()) return 0;
+  m_hParentWnd = parent;
+  m_rcPreview = {left, top, width, height};
+  return 1;
+}
+
+int CTavro::OpenPreviewWindow() {
+  if (m_hParentWnd == nullptr && IsEmpty(m_rcPreview)) return 1;
+  {
+    // A running worker may be drawing into the window this one replaces.
+    tv::CsLock lock(m_csFrame);
+    ReleasePreviewWindow();
+    UnregisterPreviewClass();
+    m_hPreviewWnd = CreatePreviewWindow(m_hParentWnd, m_rcPreview);
+    m_hPreviewDC = m_hPreviewWnd != nullptr ? tv::GetDC(m_hPreviewWnd) : nullptr;
+    if (m_hPreviewDC != nullptr) return 1;
+  }
+  ReportError(ErrWindowOrPreset);
+  return 0;
+}
+
+HWND CTavro::CreatePreviewWindow(HWND parent, const PREVIEWRECT& rect) {
+  std::snprintf(m_szWndClass, sizeof m_szWndClass, "VideoRenderer_%08x_%08x",
+                static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)),
+                static_cast<unsigned>(tv::TimeGetTime() + static_cast<uint32_t>(std::rand())));
+  if (!tv::RegisterWindowClass(m_szWndClass)) return nullptr;
+  tv::WindowParams params;
+  params.className = m_szWndClass;
+  if (parent != nullptr) {
+    params.title = "ActiveMovie Window";
+    params.style = kChildStyle;
+    params.x = rect.nLeft;
+    params.y = rect.nTop;
+    params.width = rect.nWidth;
+    params.height = rect.nHeight;
+    params.parent = parent;
+    params.childId = kChildId;
+  } else {
+    if (IsEmpty(rect)) return nullptr;
+    // A top-level window shows the picture at its own size; the placement's values are unused.
+    const int32_t divisor = SubSampleDivisor(m_nSubSample);
+    tv::Rect frame{0, 0, m_nWidth / divisor, m_nHeight / divisor};
+    if (!tv::AdjustWindowRect(&frame, kTopLevelStyle)) return nullptr;
+    params.title = "Active Window";
+    params.style = kTopLevelStyle;
+    params.x = Centred(tv::GetSystemMetrics(tv::kSmCxScreen), frame.Width());
+    params.y = Centred(tv::GetSystemMetrics(tv::kSmCyScreen), frame.Height());
+    params.width = frame.Width();
+    params.height = frame.Height();
+  }
+  HWND window = tv::CreateWindow(params);
+  if (window == nullptr) return nullptr;
+  tv::SetFocus(window);
+  tv::ShowWindow(window, true);
+  if (!tv::UpdateWindow(window)) {
+    tv::DestroyWindow(window);
+    return nullptr;
+  }
+  return window;
+}
+
+void CTavro::ReleasePreviewWindow() {
+  tv::CsLock lock(m_csFrame);
+  if (m_hPreviewDC != nullptr) tv::ReleaseDC(m_hPreviewWnd, m_hPreviewDC);
+  m_hPreviewDC = nullptr;
+  if (m_hPreviewWnd != nullptr) tv::DestroyWindow(m_hPreviewWnd);
+  m_hPreviewWnd = nullptr;
+}
+
+void CTavro::UnregisterPreviewClass() {
+  if (m_szWndClass[0] != '\0') tv::UnregisterWindowClass(m_szWndClass);
+  m_szWndClass[0] = '\0';
+}
+
+bool CTavro::PreviewClientSize(int* width, int* height) const {
+  tv::Rect client{};
+  if (!tv::IsWindowVisible(m_hPreviewWnd) || !tv::GetClientRect(m_hPreviewWnd, &client) ||
+      client.Width() <= 0 || client.Height() <= 0 || m_hPreviewDC == nullptr) {
+    return false;
+  }
+  *width = client.Width();
+  *height = client.Height();
+  return true;
+}
+
+void CTavro::SizeDisplayImage(int width, int height) {
+  // 8-bit images come with the grey colour table.
+  if (m_pImageDisplay != nullptr) m_pImageDisplay->Create(width, height, DisplayBitCount(m_nColorMode));
+}
+
+const CDibImage* CTavro::PreviewSource() {
+  if (m_nColorMode < 0 || m_nColorMode >= static_cast<int>(std::size(kPreviewSources))) {
+    return nullptr;
+  }
+  const PREVIEWSOURCE& entry = kPreviewSources[m_nColorMode];
+  CDibImage* picture = (this->*entry.pPicture).get();
+  if (picture != nullptr && entry.convert != nullptr) {
+    picture->Apply(entry.convert, (this->*entry.pFrom).get(), nullptr, 0, 0, nullptr, nullptr);
+  }
+  return picture;
+}
+
+void CTavro::DrawFrame() {
+  const CDibImage* source = PreviewSource();
+  int width = 0, height = 0;
+  if (source == nullptr || !PreviewClientSize(&width, &height)) return;
+  if (width == source->Width() && height == source->Height() && m_nColorMode != 1) {
+    // One copy, turned over: memory row 0 (the top of the picture) lands on the window's top.
+    tv::StretchBlt(m_hPreviewDC, 0, 0, width, height, source->DC(), 0, height, width, -height,
+                   tv::kSrcCopy);
+    return;
+  }
+  if (m_pImageDisplay == nullptr) return;
+  const uint16_t depth = DisplayBitCount(m_nColorMode);
+  if (m_pImageDisplay->Width() != width || m_pImageDisplay->Height() != height ||
+      m_pImageDisplay->BitCount() != depth) {
+    SizeDisplayImage(width, height);
+  }
+  // The scaling turns the rows over itself.
+  m_pImageDisplay->ApplyScaled(depth == 8 ? imaging::ScaleNearest8 : imaging::ScaleNearest24,
+                               source, nullptr, nullptr, nullptr, nullptr);
+  tv::BitBlt(m_hPreviewDC, 0, 0, width, height, m_pImageDisplay->DC(), 0, 0, tv::kSrcCopy);
+}

@@ -1,0 +1,80 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "imaging/dib_image.h"
+#include "simulated_camera.h"
+
+namespace tavro::test {
+
+// Where a small capture window sits on the simulated sensor: across the border of the still
+// chart's first two bars (white, yellow at column 200), so that no frame of it is uniform.
+constexpr int kChartX = 168;
+
+// The simulated camera for acquisition tests: still chart, frames as fast as they can be made,
+// a readout window of the capture width.
+inline tv::camsim::Config ChartCamera(int width, int y = 0) {
+  tv::camsim::Config config;
+  config.rate = tv::camsim::Rate::Max;
+  config.scene = tv::camsim::Scene::StillBars();
+  config.readout = {kChartX, y, width};
+  return config;
+}
+
+// An initialised camera on a simulated camera with a width x height capture window, its
+// application window and a frame window, and settings that give a bright picture with neutral
+// colours: global gain 512 at exposure value 2 (the simulator's unit response), Bayer gains
+// 100 %, the sensor's Bayer mode 3 and a 1 ms poll interval. No preview window is configured.
+class AcquisitionCamera : public SimulatedCamera {
+ public:
+  AcquisitionCamera(int width, int height, const tv::camsim::Config& config) {
+    // Init makes a driver of its own, which probes the slots of this configuration.
+    tv::camsim::Configure(config);
+    camera.Init(window.get());
+    camera.m_nTotalH = camera.m_nWidth = width;
+    camera.m_nTotalV = camera.m_nHeight = height;
+    camera.m_nStartH = camera.m_nStartV = 0;
+    camera.m_nSubSample = 0;
+    camera.m_rcPreview = {0, 0, 0, 0};
+    camera.m_analog.nGlobalGain = 512;
+    camera.m_analog.nExposure = 2;
+    camera.m_analog.nMirrorH = camera.m_analog.nMirrorV = 0;
+    camera.m_filter.nBayerGainRed = camera.m_filter.nBayerGainGreen = 100;
+    camera.m_filter.nBayerGainBlue = 100;
+    camera.m_filter.nBayerMode = 3;
+    camera.m_nWaitTime = 1;
+    camera.m_nColorMode = 2;
+    Codes();
+  }
+  AcquisitionCamera(int width, int height) : AcquisitionCamera(width, height, ChartCamera(width)) {}
+
+  // The next message for the frame window, waiting generously; false when none came.
+  bool NextFrameMessage(TvMessage* message, int timeoutMs = 20000) {
+    return TvGetMessage(message, frameWindow.get(), timeoutMs) == 1;
+  }
+
+  MessageWindow frameWindow;
+};
+
+// true when the pixels (row padding left out) hold at least two different byte values: a black,
+// white or otherwise uniform frame never passes.
+inline bool HasDetail(const CDibImage& image) {
+  if (image.Bits() == nullptr) return false;
+  const uint8_t first = image.Bits()[0];
+  const int rowBytes = image.Width() * image.BytesPerPixel();
+  for (int y = 0; y < image.Height(); ++y) {
+    const uint8_t* row = image.Bits() + static_cast<std::ptrdiff_t>(y) * image.Stride();
+    if (std::any_of(row, row + rowBytes, [first](uint8_t b) { return b != first; })) return true;
+  }
+  return false;
+}
+
+// The image's pixel memory as it is laid out, padding included.
+inline std::vector<uint8_t> PixelMemory(const CDibImage& image) {
+  return std::vector<uint8_t>(image.Bits(), image.Bits() + image.PixelBytes());
+}
+
+}  // namespace tavro::test

@@ -1,0 +1,272 @@
+// Snapshots, the copy of the current image and the preparation that every acquisition runs first.
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <vector>
+
+#include "acquisition_camera.h"
+#include "camera/color_mode.h"
+#include "platform/clock/clock.h"
+
+namespace {
+
+using tavro::test::AcquisitionCamera;
+using tavro::test::ChartCamera;
+using tavro::test::HasDetail;
+using tavro::test::PixelMemory;
+using tavro::test::TakeMessages;
+using tv::camsim::CameraAt;
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+
+class Snapshot : public testing::Test, public AcquisitionCamera {
+ protected:
+  Snapshot() : AcquisitionCamera(kWidth, kHeight) {}
+
+  // Height x stride of the output image of the current colour mode once prepared.
+  std::vector<uint8_t> FrameBuffer() const {
+    const int bytesPerPixel = kColorModes[camera.m_nColorMode].nBitsPerPixel / 8;
+    return std::vector<uint8_t>(static_cast<std::size_t>(kHeight) * ((kWidth * bytesPerPixel + 3) & ~3));
+  }
+  int32_t Size(const std::vector<uint8_t>& buffer) const {
+    return static_cast<int32_t>(buffer.size());
+  }
+};
+
+TEST_F(Snapshot, InIdleModeDeliversTheProcessedFrameAndClosesTheDevice) {
+  std::vector<uint8_t> buffer = FrameBuffer();
+  ASSERT_EQ(camera.SnapShot(buffer.data(), Size(buffer), 1), 1);
+  EXPECT_TRUE(Codes().empty());
+  EXPECT_EQ(camera.m_nMode.load(), CTavro::kModeIdle);
+  EXPECT_EQ(camera.m_bFrameReady, 1);
+  ASSERT_TRUE(HasDetail(*camera.m_pImage24));
+  EXPECT_EQ(buffer, PixelMemory(*camera.m_pImage24));
+  EXPECT_EQ(CameraAt(0).OpenHandles(), 0);
+}
+
+TEST_F(Snapshot, InIdleModePreparesForEveryShot) {
+  ASSERT_EQ(camera.SnapShot(nullptr, 0, 0), 1);
+  camera.m_nWidth = camera.m_nTotalH = kWidth + 32;
+  ASSERT_EQ(camera.SnapShot(nullptr, 0, 0), 1);
+  EXPECT_EQ(camera.m_pImage24->Width(), kWidth + 32);
+  EXPECT_TRUE(Codes().empty());
+}
+
+TEST_F(Snapshot, InCaptureModeKeepsTheDeviceOpenAndThePreparation) {
+  ASSERT_EQ(camera.Capture(), 1);
+  EXPECT_EQ(camera.m_nMode.load(), CTavro::kModeCapture);
+  std::vector<uint8_t> buffer = FrameBuffer();
+  // A capture window changed now is only applied by the next preparation.
+  camera.m_nWidth = camera.m_nTotalH = kWidth + 32;
+  for (int shot = 0; shot < 3; ++shot) {
+    ASSERT_EQ(camera.SnapShot(buffer.data(), Size(buffer), 1), 1);
+    EXPECT_EQ(CameraAt(0).OpenHandles(), 1);
+  }
+  EXPECT_EQ(camera.m_pImage24->Width(), kWidth);
+  ASSERT_TRUE(HasDetail(*camera.m_pImage24));
+  EXPECT_EQ(buffer, PixelMemory(*camera.m_pImage24));
+  EXPECT_EQ(camera.m_nMode.load(), CTavro::kModeCapture);
+  EXPECT_TRUE(Codes().empty());
+
+  ASSERT_EQ(camera.Close(), 1);
+  EXPECT_EQ(CameraAt(0).OpenHandles(), 0);
+}
+
+TEST_F(Snapshot, WithoutBufferStillProcessesTheFrame) {
+  std::vector<uint8_t> buffer = FrameBuffer();
+  ASSERT_EQ(camera.SnapShot(nullptr, Size(buffer), 1), 1);
+  EXPECT_EQ(camera.m_bFrameReady, 1);
+  EXPECT_TRUE(HasDetail(*camera.m_pImage24));
+  camera.m_bFrameReady = 0;
+  ASSERT_EQ(camera.SnapShot(buffer.data(), 0, 1), 1);
+  EXPECT_EQ(camera.m_bFrameReady, 1);
+  EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(Codes().empty());
+}
+
+TEST_F(Snapshot, BufferOneByteShortIsReportedTwiceAndToTheFrameWindow) {
+  camera.m_hCallbackWnd = frameWindow.get();
+  std::vector<uint8_t> buffer = FrameBuffer();
+  EXPECT_EQ(camera.SnapShot(buffer.data(), Size(buffer) - 1, 1), 0);
+  EXPECT_EQ(Codes(), (std::vector<int32_t>{ErrResource, ErrResource}));
+  const std::vector<TvMessage> frames = TakeMessages(frameWindow.get());
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].message, static_cast<uint32_t>(TAVRO_MSG_FRAME));
+  EXPECT_EQ(frames[0].wParam, 0u);
+  EXPECT_EQ(frames[0].lParam, ErrResource);
+  EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_EQ(CameraAt(0).OpenHandles(), 0);
+}
+
+TEST_F(Snapshot, ARefusedShotIsCodeEight) {
+  CameraAt(0).InjectFault(tv::camsim::Fault::FailFrameRead);
+  EXPECT_EQ(camera.SnapShot(nullptr, 0, 0), 0);
+  EXPECT_EQ(Codes(), std::vector<int32_t>{ErrAcquisition});
+  EXPECT_EQ(camera.m_bFrameReady, 0);
+  EXPECT_EQ(CameraAt(0).OpenHandles(), 0);
+}
+
+// The sample width of the transfer follows the colour mode of the last preparation; a frame of
+// 16-bit samples does not fit the 8-bit raw image of a mode chosen since.
+TEST_F(Snapshot, AFrameThatDoesNotFitTheRawImageIsDroppedWithCodeEight) {
+  camera.m_hCallbackWnd = frameWindow.get();
+  ASSERT_EQ(camera.SetColorMode(16), 1);
+  ASSERT_EQ(camera.Capture(), 1);
+  ASSERT_EQ(camera.SetColorMode(8), 1);
+  const std::vector<uint8_t> before = PixelMemory(*camera.m_pImage8);
+  EXPECT_EQ(camera.SnapShot(nullptr, 0, 0), 0);
+  EXPECT_EQ(Codes(), std::vector<int32_t>{ErrAcquisition});
+  const std::vector<TvMessage> frames = TakeMessages(frameWindow.get());
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].lParam, ErrAcquisition);
+  EXPECT_EQ(PixelMemory(*camera.m_pImage8), before);
+  EXPECT_EQ(camera.m_bFrameReady, 0);
+}
+
+TEST_F(Snapshot, GetImageCopiesTheCurrentImage) {
+  ASSERT_EQ(camera.SnapShot(nullptr, 0, 0), 1);
+  ASSERT_TRUE(HasDetail(*camera.m_pImage24));
+  std::vector<uint8_t> buffer = FrameBuffer();
+  ASSERT_EQ(camera.GetImage(buffer.data(), Size(buffer), 1), 1);
+  EXPECT_EQ(buffer, PixelMemory(*camera.m_pImage24));
+  EXPECT_TRUE(Codes().empty());
+}
+
+TEST_F(Snapshot, GetImageRefusals) {
+  std::vector<uint8_t> buffer(1 << 16);
+  // Nothing prepared yet: the image has no pixels.
+  EXPECT_EQ(camera.GetImage(buffer.data(), Size(buffer), 1), 0);
+  EXPECT_EQ(Codes(), std::vector<int32_t>{ErrResource});
+
+  ASSERT_EQ(camera.SnapShot(nullptr, 0, 0), 1);
+  EXPECT_EQ(camera.GetImage(nullptr, Size(buffer), 1), 0);
+  EXPECT_EQ(Codes(), std::vector<int32_t>{ErrResource});
+
+  camera.m_hCallbackWnd = frameWindow.get();
+  const int32_t required = kHeight * camera.m_pImage24->Stride();
+  EXPECT_EQ(camera.GetImage(buffer.data(), required - 1, 1), 0);
+  EXPECT_EQ(Codes(), (std::vector<int32_t>{ErrResource, ErrResource}));
+  EXPECT_EQ(TakeMessages(frameWindow.get()).size(), 1u);
+
+  camera.m_nColorMode = 7;
+  EXPECT_EQ(camera.GetImage(buffer.data(), Size(buffer), 1), 0);
+  EXPECT_EQ(Codes(), std::vector<int32_t>{ErrNotAvailable});
+}
+
+// The top of the picture is the still chart's bright bars, the bottom its dark grey ramp. Row
+// order 1 gives memory order (the top first), 0 the last memory row first.
+TEST(SnapshotRowOrder, OneGivesTheTopFirstAndZeroTheBottomFirst) {
+  constexpr int kBarLines = 800;  // the chart's bars end here
+  AcquisitionCamera grey(kWidth, kHeight, ChartCamera(kWidth, kBarLines - kHeight / 2));
+  grey.camera.m_nColorMode = 0;
+  std::vector<uint8_t> topDown(kWidth * kHeight), bottomUp(kWidth * kHeight);
+  ASSERT_EQ(grey.camera.SnapShot(topDown.data(), kWidth * kHeight, 1), 1);
+  ASSERT_EQ(grey.camera.GetImage(bottomUp.data(), kWidth * kHeight, 0), 1);
+  ASSERT_TRUE(HasDetail(*grey.camera.m_pImage8));
+
+  auto rowSum = [](const std::vector<uint8_t>& buffer, int row) {
+    return std::accumulate(buffer.begin() + row * kWidth, buffer.begin() + (row + 1) * kWidth, 0);
+  };
+  EXPECT_GT(rowSum(topDown, 0), 2 * rowSum(topDown, kHeight - 1));
+  for (int row = 0; row < kHeight; ++row) {
+    EXPECT_TRUE(std::equal(topDown.begin() + row * kWidth, topDown.begin() + (row + 1) * kWidth,
+                           bottomUp.begin() + (kHeight - 1 - row) * kWidth))
+        << "row " << row;
+  }
+}
+
+// Rows of a width whose samples do not fill the 4-byte stride arrive packed and are spread.
+TEST(SnapshotRowExpansion, PackedRowsAreSpreadToTheStride) {
+  constexpr int kOddWidth = 66;
+  AcquisitionCamera grey(kOddWidth, kHeight);
+  grey.camera.m_nColorMode = 0;
+  ASSERT_EQ(grey.camera.SnapShot(nullptr, 0, 0), 1);
+  const CDibImage& image = *grey.camera.m_pImage8;
+  ASSERT_EQ(image.Stride(), 68);
+  ASSERT_TRUE(HasDetail(image));
+  // Down the still chart's bars the mosaic repeats every two rows; rows left packed would be
+  // shifted by two more bytes each.
+  for (int row = 2; row < kHeight; ++row) {
+    const uint8_t* pair = image.Bits() + (row & 1) * image.Stride();
+    EXPECT_TRUE(std::equal(pair, pair + kOddWidth, image.Bits() + row * image.Stride()))
+        << "row " << row;
+  }
+}
+
+TEST_F(Snapshot, CloseClearsTheFrameReadyFlag) {
+  ASSERT_EQ(camera.SnapShot(nullptr, 0, 0), 1);
+  ASSERT_EQ(camera.m_bFrameReady, 1);
+  EXPECT_EQ(camera.Close(), 1);
+  EXPECT_EQ(camera.m_bFrameReady, 0);
+}
+
+// A stored colour mode outside the table sizes no image, so the work image cannot take its
+// format: the preparation fails with 5 and the start with 1, until a valid mode is set.
+TEST_F(Snapshot, AnUnknownColourModeFailsThePreparationUntilAValidOneIsSet) {
+  camera.m_nColorMode = 7;
+  EXPECT_EQ(camera.SnapShot(nullptr, 0, 0), 0);
+  EXPECT_EQ(Codes(), (std::vector<int32_t>{ErrResource, ErrNotAvailable}));
+  EXPECT_EQ(camera.StartPreview(), 0);
+  EXPECT_EQ(Codes(), (std::vector<int32_t>{ErrResource, ErrNotAvailable}));
+  EXPECT_EQ(camera.m_nMode.load(), CTavro::kModeIdle);
+
+  ASSERT_EQ(camera.SetColorMode(24), 1);
+  EXPECT_EQ(camera.SnapShot(nullptr, 0, 0), 1);
+  EXPECT_TRUE(HasDetail(*camera.m_pImage24));
+  EXPECT_TRUE(Codes().empty());
+}
+
+// Windows that pass the capture-window check but not the driver would leave the frame buffers on
+// the old geometry beside images of the new one.
+TEST_F(Snapshot, AGeometryTheDriverRefusesFailsThePreparationWithSeven) {
+  EXPECT_EQ(camera.SetCaptureWindowEx(1600, 0, 2, 1200, 0, 2), 0);
+  EXPECT_EQ(Codes(), std::vector<int32_t>{ErrCaptureWindow});
+  std::vector<uint8_t> buffer(1 << 16);
+  EXPECT_EQ(camera.SnapShot(buffer.data(), Size(buffer), 1), 0);
+  EXPECT_EQ(Codes(), (std::vector<int32_t>{ErrCaptureWindow, ErrNotAvailable}));
+  EXPECT_EQ(camera.m_bFrameReady, 0);
+
+  camera.m_nWidth = camera.m_nTotalH = kWidth;
+  camera.m_nHeight = camera.m_nTotalV = kHeight;
+  camera.m_nSubSample = 4;
+  EXPECT_EQ(camera.Capture(), 0);
+  EXPECT_EQ(Codes(), (std::vector<int32_t>{ErrCaptureWindow, ErrNotAvailable}));
+  EXPECT_EQ(camera.m_nMode.load(), CTavro::kModeIdle);
+}
+
+TEST_F(Snapshot, AnInvalidCaptureWindowFailsThePreparationWithSeven) {
+  camera.m_nStartH = 1600;
+  EXPECT_EQ(camera.SnapShot(nullptr, 0, 0), 0);
+  EXPECT_EQ(Codes(), (std::vector<int32_t>{ErrCaptureWindow, ErrNotAvailable}));
+}
+
+TEST_F(Snapshot, AnAbsentDeviceFailsThePreparationWithTwo) {
+  tv::camsim::Config none = ChartCamera(kWidth);
+  none.slots = {};
+  tv::camsim::Configure(none);
+  camera.m_pDriver->EnumerateDevices();
+  EXPECT_EQ(camera.SnapShot(nullptr, 0, 0), 0);
+  EXPECT_EQ(Codes(), (std::vector<int32_t>{ErrDeviceUnavailable, ErrNotAvailable}));
+}
+
+TEST(FrameRate, MeasuredOverMoreThanASecond) {
+  CTavro camera;
+  camera.m_dwRateTime = tv::TimeGetTime() - 5000;
+  camera.m_nFrameRate = 77;
+  // One frame over the whole gap since the last measurement.
+  camera.CountFrameForRate();
+  EXPECT_GE(camera.m_nFrameRate, 1);
+  EXPECT_LE(camera.m_nFrameRate, 2);
+  EXPECT_EQ(camera.m_nFrameCount, 0);
+  EXPECT_LE(tv::TimeGetTime() - camera.m_dwRateTime, 1000u);
+
+  camera.m_dwRateTime = tv::TimeGetTime();
+  camera.m_nFrameRate = 77;
+  camera.CountFrameForRate();
+  camera.CountFrameForRate();
+  EXPECT_EQ(camera.m_nFrameCount, 2);
+  EXPECT_EQ(camera.m_nFrameRate, 77);
+}
+
+}  // namespace
