@@ -83,7 +83,7 @@ int CTavro::GetDeviceNameW(int32_t index, char16_t* buffer, int32_t length) {
   return NameDevice(*this, index, buffer, length);
 }
 
-bool CTavro::AcquisitionRunning() const { return m_nMode.load() != 0; }
+bool CTavro::AcquisitionRunning() const { return m_nMode.load() != kModeIdle; }
 
 int CTavro::SetDeviceNumber(int32_t index) {
   if (!HasDriverElseReport()) return 0;

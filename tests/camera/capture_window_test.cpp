@@ -70,7 +70,9 @@ TEST_P(CaptureWindowWhileAcquiring, StoresTheWindowWithoutTouchingTheSensor) {
   EXPECT_TRUE(CameraAt(0).Commands().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, CaptureWindowWhileAcquiring, testing::Values(1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Modes, CaptureWindowWhileAcquiring,
+                         testing::Values(CTavro::kModePreview, CTavro::kModeCapture,
+                                         CTavro::kModeTrigger));
 
 TEST(CaptureWindowWithoutDriver, SetReportsOneAndGetStillAnswers) {
   CTavro camera;
@@ -209,7 +211,7 @@ TEST_F(CaptureWindowPresets, APresetTheDriverRefusesReportsSevenAndStaysStored) 
 TEST_F(CaptureWindowPresets, WhileAcquiringThePresetIsStoredForTheNextPreparation) {
   WritePreset(cameraKey, 0, {1600, 1200, 640, 480, 0, 0, 4});
   ASSERT_EQ(camera.SetCaptureWindowEx(1600, 0, 320, 1200, 0, 240), 1);
-  camera.m_nMode = 1;
+  camera.m_nMode = CTavro::kModePreview;
   CameraAt(0).ClearCommands();
 
   EXPECT_EQ(camera.SetCaptureWindow(640, 480), 1);

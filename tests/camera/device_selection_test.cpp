@@ -142,7 +142,9 @@ TEST_P(DeviceSelectionWhileAcquiring, IsRefusedWithTwo) {
   EXPECT_TRUE(CameraAt(3).Commands().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, DeviceSelectionWhileAcquiring, testing::Values(1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Modes, DeviceSelectionWhileAcquiring,
+                         testing::Values(CTavro::kModePreview, CTavro::kModeCapture,
+                                         CTavro::kModeTrigger));
 
 // The driver, recording the variants it is told through its virtual operation.
 class VariantDriver : public CTavro518QXRQTSdk {
