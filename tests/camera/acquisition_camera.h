@@ -50,6 +50,8 @@ class AcquisitionCamera : public SimulatedCamera {
     Codes();
   }
   AcquisitionCamera(int width, int height) : AcquisitionCamera(width, height, ChartCamera(width)) {}
+  // A test whose buffers take frames closes the camera before they go (in TearDown).
+  ~AcquisitionCamera() { camera.Close(); }
 
   // The next message for the frame window, waiting generously; false when none came.
   bool NextFrameMessage(TvMessage* message, int timeoutMs = 20000) {

@@ -1,0 +1,314 @@
+// The preview window: where it is made, its class, and how frames are drawn into it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <regex>
+#include <thread>
+
+#include "acquisition_camera.h"
+#include "platform/scoped_env.h"
+#include "platform/window/window.h"
+
+namespace {
+
+using tavro::test::AcquisitionCamera;
+using tavro::test::HasDetail;
+using tavro::test::ScopedEnv;
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+// The frame the platform puts around a client area of the top-level style: 8-pixel borders and a
+// 23-pixel caption.
+constexpr int kFrameWidth = 16;
+constexpr int kFrameHeight = 39;
+
+// One pixel as blue, green, red.
+struct Bgr {
+  uint8_t b, g, r;
+  bool operator==(const Bgr&) const = default;
+};
+
+Bgr SurfacePixel(const tv::SurfaceCopy& surface, int x, int y) {
+  const uint8_t* p = surface.pixels.data() + y * surface.stride + 3 * x;
+  return {p[0], p[1], p[2]};
+}
+
+// A pixel of an image at stored row, column: 24-bit colour, or 8-bit grey through the grey table.
+Bgr ImagePixel(const CDibImage& image, int x, int storedRow) {
+  const uint8_t* p = image.Bits() + storedRow * image.Stride() + x * image.BytesPerPixel();
+  return image.BitCount() == 8 ? Bgr{p[0], p[0], p[0]} : Bgr{p[0], p[1], p[2]};
+}
+
+tv::SurfaceCopy Surface(HWND window) {
+  tv::SurfaceCopy surface;
+  EXPECT_TRUE(tv::ReadWindowSurface(window, &surface));
+  return surface;
+}
+
+class PreviewWindow : public testing::Test, public AcquisitionCamera {
+ protected:
+  PreviewWindow() : PreviewWindow(kWidth, kHeight) {}
+  PreviewWindow(int width, int height) : AcquisitionCamera(width, height) {
+    // The placement after initialisation: a top-level window of the capture size.
+    camera.m_rcPreview = {0, 0, width, height};
+  }
+
+  // A processed frame in the images, then drawn as the worker draws it.
+  void ShootAndDraw() {
+    ASSERT_EQ(camera.SnapShot(nullptr, 0, 0), 1);
+    tv::CsLock lock(camera.m_csFrame);
+    camera.DrawFrame();
+  }
+
+  // Every pixel of the window shows the source at 1:1, memory row 0 at the top.
+  void ExpectOneToOne(const CDibImage& source) {
+    ASSERT_TRUE(HasDetail(source));
+    const tv::SurfaceCopy surface = Surface(camera.m_hPreviewWnd);
+    ASSERT_EQ(surface.width, source.Width());
+    ASSERT_EQ(surface.height, source.Height());
+    for (int y = 0; y < surface.height; ++y) {
+      for (int x = 0; x < surface.width; ++x) {
+        ASSERT_EQ(SurfacePixel(surface, x, y), ImagePixel(source, x, y)) << x << ", " << y;
+      }
+    }
+  }
+
+  // Every pixel of the window shows the nearest source pixel, memory row 0 at the top: the
+  // scaling turns the rows over into the display image, which the window shows bottom-up.
+  void ExpectScaled(const CDibImage& source) {
+    ASSERT_TRUE(HasDetail(source));
+    const tv::SurfaceCopy surface = Surface(camera.m_hPreviewWnd);
+    const float xScale = static_cast<float>(source.Width()) / surface.width;
+    const float yScale = static_cast<float>(source.Height()) / surface.height;
+    for (int y = 0; y < surface.height; ++y) {
+      const int displayRow = surface.height - 1 - y;
+      const int storedRow = source.Height() - 1 -
+                            std::min(static_cast<int>(displayRow * yScale), source.Height() - 1);
+      for (int x = 0; x < surface.width; ++x) {
+        const int column = std::min(static_cast<int>(x * xScale), source.Width() - 1);
+        ASSERT_EQ(SurfacePixel(surface, x, y), ImagePixel(source, column, storedRow))
+            << x << ", " << y;
+      }
+    }
+  }
+};
+
+TEST_F(PreviewWindow, TheDefaultTopLevelWindowHasTheCaptureSizeAndIsCentred) {
+  // The placement's own values are not used for a top-level window, only that it is set.
+  camera.m_rcPreview = {5, 6, 7, 8};
+  ASSERT_EQ(camera.OpenPreviewWindow(), 1);
+  const HWND window = camera.m_hPreviewWnd;
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(camera.m_hPreviewDC, nullptr);
+  EXPECT_EQ(tv::GetWindowTitle(window), "Active Window");
+  EXPECT_EQ(tv::GetWindowStyle(window), 0x16CF0000u);
+  EXPECT_EQ(tv::GetParentWindow(window), nullptr);
+  EXPECT_TRUE(tv::IsWindowVisible(window));
+  tv::Rect client{}, outer{};
+  ASSERT_TRUE(tv::GetClientRect(window, &client));
+  ASSERT_TRUE(tv::GetWindowRect(window, &outer));
+  EXPECT_EQ(client.Width(), kWidth);
+  EXPECT_EQ(client.Height(), kHeight);
+  const int screenWidth = tv::GetSystemMetrics(tv::kSmCxScreen);
+  const int screenHeight = tv::GetSystemMetrics(tv::kSmCyScreen);
+  EXPECT_EQ(outer.left, (screenWidth - kWidth - kFrameWidth) / 2);
+  EXPECT_EQ(outer.top, (screenHeight - kHeight - kFrameHeight) / 2);
+  EXPECT_EQ(outer.Width(), kWidth + kFrameWidth);
+  EXPECT_EQ(outer.Height(), kHeight + kFrameHeight);
+  EXPECT_TRUE(Codes().empty());
+}
+
+TEST_F(PreviewWindow, OnAScreenSmallerThanTheWindowItStartsAtZero) {
+  const ScopedEnv screen("TAVRO_SCREEN", std::to_string(kWidth + kFrameWidth + 40) + "x50");
+  ASSERT_EQ(camera.OpenPreviewWindow(), 1);
+  tv::Rect outer{};
+  ASSERT_TRUE(tv::GetWindowRect(camera.m_hPreviewWnd, &outer));
+  EXPECT_EQ(outer.left, 20);
+  EXPECT_EQ(outer.top, 0);
+}
+
+TEST_F(PreviewWindow, EachWindowHasAClassOfItsOwnNamedAfterTheCamera) {
+  ASSERT_EQ(camera.OpenPreviewWindow(), 1);
+  const std::string name = camera.m_szWndClass;
+  char prefix[32];
+  std::snprintf(prefix, sizeof prefix, "VideoRenderer_%08x_",
+                static_cast<unsigned>(reinterpret_cast<uintptr_t>(&camera)));
+  EXPECT_TRUE(std::regex_match(name, std::regex(std::string(prefix) + "[0-9a-f]{8}"))) << name;
+  EXPECT_TRUE(tv::IsWindowClassRegistered(name));
+}
+
+// The earlier window and its class would otherwise be left behind, out of reach.
+TEST_F(PreviewWindow, OpeningAgainReplacesTheWindowAndItsClass) {
+  ASSERT_EQ(camera.OpenPreviewWindow(), 1);
+  const HWND first = camera.m_hPreviewWnd;
+  const std::string firstClass = camera.m_szWndClass;
+  ASSERT_EQ(camera.OpenPreviewWindow(), 1);
+  EXPECT_FALSE(tv::IsWindow(first));
+  EXPECT_FALSE(tv::IsWindowClassRegistered(firstClass));
+  EXPECT_TRUE(tv::IsWindow(camera.m_hPreviewWnd));
+  EXPECT_NE(camera.m_szWndClass, firstClass);
+
+  const HWND second = camera.m_hPreviewWnd;
+  const std::string secondClass = camera.m_szWndClass;
+  ASSERT_EQ(camera.Close(), 1);
+  EXPECT_FALSE(tv::IsWindow(second));
+  EXPECT_FALSE(tv::IsWindowClassRegistered(secondClass));
+  EXPECT_EQ(camera.m_hPreviewWnd, nullptr);
+  EXPECT_EQ(camera.m_hPreviewDC, nullptr);
+  EXPECT_STREQ(camera.m_szWndClass, "");
+}
+
+TEST_F(PreviewWindow, NoParentAndNoPlacementMeansNoWindow) {
+  ASSERT_EQ(camera.SetPreviewWindow(nullptr, 0, 0, 0, 0), 1);
+  ASSERT_EQ(camera.Preview(), 1);
+  EXPECT_EQ(camera.m_hPreviewWnd, nullptr);
+  EXPECT_STREQ(camera.m_szWndClass, "");
+  EXPECT_EQ(camera.m_nMode.load(), CTavro::kModePreview);
+}
+
+TEST_F(PreviewWindow, AWindowWithoutDeviceContextIsCodeFour) {
+  const int quota = tv::SetGdiHandleQuota(tv::GdiHandleCount());
+  const int result = camera.Preview();
+  tv::SetGdiHandleQuota(quota);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Codes(), std::vector<int32_t>{ErrWindowOrPreset});
+  EXPECT_EQ(camera.m_nMode.load(), CTavro::kModeIdle);
+}
+
+TEST_F(PreviewWindow, AtCaptureSizeTheFrameIsOneCopyTurnedOver) {
+  camera.m_nColorMode = 2;
+  ASSERT_EQ(camera.OpenPreviewWindow(), 1);
+  const uint64_t before = tv::WindowDrawCount(camera.m_hPreviewWnd);
+  ShootAndDraw();
+  EXPECT_EQ(tv::WindowDrawCount(camera.m_hPreviewWnd), before + 1);
+  ExpectOneToOne(*camera.m_pImage24);
+  // The display image, sized by the preparation, is not used.
+  EXPECT_FALSE(HasDetail(*camera.m_pImageDisplay));
+}
+
+// The 32, 48 and 64-bit images are shown through their 24-bit conversion.
+TEST_F(PreviewWindow, DeepColourModesAreShownThroughTheTwentyFourBitImage) {
+  for (const int32_t bits : {32, 48, 64}) {
+    ASSERT_EQ(camera.SetColorMode(bits), 1);
+    ASSERT_EQ(camera.OpenPreviewWindow(), 1);
+    ShootAndDraw();
+    ExpectOneToOne(*camera.m_pImage24);
+  }
+}
+
+// The 16-bit grey picture is converted into the 8-bit image and always scaled into the display
+// image, also at 1:1; the 8-bit grey picture at 1:1 is not.
+TEST_F(PreviewWindow, SixteenBitGreyAlwaysGoesThroughTheDisplayImage) {
+  ASSERT_EQ(camera.SetColorMode(16), 1);
+  ASSERT_EQ(camera.OpenPreviewWindow(), 1);
+  ShootAndDraw();
+  const CDibImage& display = *camera.m_pImageDisplay;
+  ASSERT_TRUE(HasDetail(display));
+  EXPECT_EQ(display.BitCount(), 8);
+  EXPECT_EQ(display.Width(), kWidth);
+  const CDibImage& grey = *camera.m_pImage8;
+  for (int row = 0; row < kHeight; ++row) {
+    EXPECT_TRUE(std::equal(grey.Bits() + row * grey.Stride(),
+                           grey.Bits() + row * grey.Stride() + kWidth,
+                           display.Bits() + (kHeight - 1 - row) * display.Stride()))
+        << "row " << row;
+  }
+  ExpectOneToOne(grey);
+
+  ASSERT_EQ(camera.SetColorMode(8), 1);
+  ASSERT_EQ(camera.OpenPreviewWindow(), 1);
+  ShootAndDraw();
+  EXPECT_FALSE(HasDetail(*camera.m_pImageDisplay));
+  ExpectOneToOne(*camera.m_pImage8);
+}
+
+TEST_F(PreviewWindow, AHiddenWindowDrawsNothing) {
+  ASSERT_EQ(camera.OpenPreviewWindow(), 1);
+  ASSERT_TRUE(tv::ShowWindow(camera.m_hPreviewWnd, false));
+  const uint64_t before = tv::WindowDrawCount(camera.m_hPreviewWnd);
+  ShootAndDraw();
+  EXPECT_EQ(tv::WindowDrawCount(camera.m_hPreviewWnd), before);
+}
+
+TEST_F(PreviewWindow, AResizedWindowGetsADisplayImageOfItsNewSize) {
+  ASSERT_EQ(camera.OpenPreviewWindow(), 1);
+  tv::Rect outer{};
+  ASSERT_TRUE(tv::GetWindowRect(camera.m_hPreviewWnd, &outer));
+  ASSERT_TRUE(tv::MoveWindow(camera.m_hPreviewWnd, outer.left, outer.top, 100 + kFrameWidth,
+                             70 + kFrameHeight));
+  ShootAndDraw();
+  EXPECT_EQ(camera.m_pImageDisplay->Width(), 100);
+  EXPECT_EQ(camera.m_pImageDisplay->Height(), 70);
+  EXPECT_EQ(camera.m_pImageDisplay->BitCount(), 24);
+  ExpectScaled(*camera.m_pImage24);
+}
+
+// The worker draws each frame; Close takes the frame lock before it releases the window's
+// device context and destroys the window, so a frame being drawn never meets a released one.
+TEST_F(PreviewWindow, TheWorkerDrawsEveryFrameAndCloseWaitsForTheFrameLock) {
+  ASSERT_EQ(camera.Preview(), 1);
+  const HWND window = camera.m_hPreviewWnd;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (tv::WindowDrawCount(window) < 3 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_GE(tv::WindowDrawCount(window), 3u);
+
+  camera.m_csFrame.Enter();
+  ExpectOneToOne(*camera.m_pImage24);
+  std::thread closer([this] { camera.Close(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(tv::IsWindow(window));
+  camera.m_csFrame.Leave();
+  closer.join();
+  EXPECT_FALSE(tv::IsWindow(window));
+  EXPECT_EQ(camera.m_nMode.load(), CTavro::kModeIdle);
+  EXPECT_TRUE(Codes().empty());
+}
+
+class ChildPreviewWindow : public PreviewWindow {
+ protected:
+  ChildPreviewWindow() : PreviewWindow(128, 96) {}
+  void SetUp() override {
+    parent = TvCreateWindow(nullptr, 0, 0, 400, 300, "application");
+    ASSERT_NE(parent, nullptr);
+  }
+  void TearDown() override {
+    camera.Close();
+    TvDestroyWindow(parent);
+  }
+  HWND parent = nullptr;
+};
+
+TEST_F(ChildPreviewWindow, GetsThePlacementAndTheFrameScaledByNearestNeighbour) {
+  ASSERT_EQ(camera.SetPreviewWindow(parent, 10, 20, 320, 240), 1);
+  ASSERT_EQ(camera.OpenPreviewWindow(), 1);
+  const HWND child = camera.m_hPreviewWnd;
+  EXPECT_EQ(tv::GetParentWindow(child), parent);
+  EXPECT_EQ(tv::GetWindowTitle(child), "ActiveMovie Window");
+  EXPECT_EQ(tv::GetWindowStyle(child), 0x52000000u);
+  EXPECT_EQ(tv::GetWindowChildId(child), 6540);
+  tv::Rect outer{};
+  ASSERT_TRUE(tv::GetWindowRect(child, &outer));
+  EXPECT_EQ(outer.left, 10);
+  EXPECT_EQ(outer.top, 20);
+  EXPECT_EQ(outer.Width(), 320);
+  EXPECT_EQ(outer.Height(), 240);
+
+  ShootAndDraw();
+  EXPECT_EQ(camera.m_pImageDisplay->Width(), 320);
+  EXPECT_EQ(camera.m_pImageDisplay->Height(), 240);
+  ExpectScaled(*camera.m_pImage24);
+}
+
+TEST_F(ChildPreviewWindow, GreyFramesAreScaledThroughAGreyDisplayImage) {
+  camera.m_nColorMode = 0;
+  ASSERT_EQ(camera.SetPreviewWindow(parent, 0, 0, 50, 30), 1);
+  ASSERT_EQ(camera.OpenPreviewWindow(), 1);
+  ShootAndDraw();
+  EXPECT_EQ(camera.m_pImageDisplay->BitCount(), 8);
+  ExpectScaled(*camera.m_pImage8);
+}
+
+}  // namespace
