@@ -34,4 +34,10 @@ TEST(ToolRegisters, RefusedAddressesAreCameraFailures) {
   }
 }
 
+TEST(ToolRegisters, DeviceOptionChoosesTheCamera) {
+  const auto run = RunTool({"reg", "get", "47", "--device", "3"}, {{"TAVRO_SIM_DEVICES", "3"}});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "0x0009 (9)\n");
+}
+
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 
 using tavro::test::RunTool;
 
-const std::vector<std::string> kCommands = {"get", "set", "reg"};
+const std::vector<std::string> kCommands = {"list", "info", "get", "set", "reg"};
 
 TEST(ToolHelp, OverviewNamesEveryCommandAndTheExitCodes) {
   const auto run = RunTool({"--help"});
@@ -46,7 +46,11 @@ struct BadCommandLine {
 TEST(ToolUsage, BadArgumentsAreRefusedWithExitCode2) {
   const std::vector<BadCommandLine> cases = {
       {{"frobnicate"}, "unknown command 'frobnicate'"},
-      {{"get", "--verbose"}, "unknown option --verbose"},
+      {{"list", "--verbose"}, "unknown option --verbose"},
+      {{"list", "extra"}, "unexpected argument 'extra'"},
+      {{"info", "--device"}, "--device needs a value"},
+      {{"info", "--device", "32"}, "device number '32' is out of range 0..31"},
+      {{"info", "--device", "two"}, "invalid device number 'two'"},
       {{"get", "Brightness", "Contrast"}, "unexpected argument 'Contrast'"},
       {{"get", "Loudness"}, "unknown filter value 'Loudness'"},
       {{"set", "Brightness"}, "missing VALUE"},

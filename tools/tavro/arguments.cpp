@@ -74,3 +74,9 @@ int32_t ParseInteger(std::string_view text, std::string_view what, int64_t min, 
   }
   return static_cast<int32_t>(value);
 }
+
+std::optional<int32_t> DeviceOption(const Arguments& arguments) {
+  const std::optional<std::string> device = arguments.Value("--device");
+  if (!device) return std::nullopt;
+  return ParseInteger(*device, "device number", 0, 31);
+}

@@ -36,3 +36,6 @@ class Arguments {
 
 // A decimal or 0x-hexadecimal integer within [min, max]; what names it in the error message.
 int32_t ParseInteger(std::string_view text, std::string_view what, int64_t min, int64_t max);
+
+// The --device option: a device number 0..31, if given.
+std::optional<int32_t> DeviceOption(const Arguments& arguments);

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "arguments.h"
 #include "tavro/tavro518qx.h"
 #include "tool_failure.h"
 
@@ -12,6 +13,17 @@ CameraSession::CameraSession() {
   // could not set up; a command that then fails reports its own codes on top.
   for (int32_t code : TakeErrors()) {
     std::cerr << "tavro: warning: camera set-up: " << DescribeError(code) << '\n';
+  }
+}
+
+CameraSession::CameraSession(const Arguments& arguments) : CameraSession() {
+  if (const std::optional<int32_t> device = DeviceOption(arguments)) {
+    Check(Tavro_SetDeviceNumber(m_handle, *device) == 1,
+          "selecting device " + std::to_string(*device));
+    m_device = *device;
+  } else if (!DeviceName(m_device)) {
+    throw ToolFailure(ExitStatus::kNoCamera,
+                      "no camera at device 0 ('tavro list' shows the attached cameras)");
   }
 }
 
@@ -26,6 +38,15 @@ std::vector<int32_t> CameraSession::TakeErrors() const {
   std::vector<int32_t> codes;
   while (const int32_t code = Tavro_GetLastError(m_handle)) codes.push_back(code);
   return codes;
+}
+
+std::optional<std::string> CameraSession::DeviceName(int32_t device) const {
+  char name[256] = {};
+  if (Tavro_GetDeviceName(m_handle, device, name, sizeof name) == 1) return std::string(name);
+  // An absent device records exactly ErrDeviceUnavailable; anything else is a real failure.
+  const std::vector<int32_t> codes = TakeErrors();
+  if (codes == std::vector<int32_t>{ErrDeviceUnavailable}) return std::nullopt;
+  throw CameraFailure("naming device " + std::to_string(device), codes);
 }
 
 int32_t CameraSession::FilterValue(int32_t id, std::string_view name) const {

@@ -1,22 +1,31 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "error_text.h"
 
+class Arguments;
+
 // One camera handle for the length of a command, released on destruction (which also stores the
 // camera's settings for the next run). Codes that initialisation left behind are printed as
 // warnings.
 class CameraSession {
  public:
+  // For commands that look at all devices: the library's initial choice, device 0, whether
+  // attached or not.
   CameraSession();
+  // For commands that work on one camera: the device --device names (selected with
+  // Tavro_SetDeviceNumber), or device 0. Throws "no camera" when it is not attached.
+  explicit CameraSession(const Arguments& arguments);
   ~CameraSession();
   CameraSession(const CameraSession&) = delete;
   CameraSession& operator=(const CameraSession&) = delete;
 
   uint32_t Handle() const { return m_handle; }
+  int32_t Device() const { return m_device; }
 
   // Throws the failure of operation, with the codes the library recorded, unless succeeded.
   // unexplained says what went wrong when the library recorded no code.
@@ -25,9 +34,12 @@ class CameraSession {
   // The recorded codes, newest first; the history is empty afterwards.
   std::vector<int32_t> TakeErrors() const;
 
+  // The name of the device, or none when no camera is attached there.
+  std::optional<std::string> DeviceName(int32_t device) const;
   // A filter value (Tavro_GetFilterValue); name is for the message when it cannot be read.
   int32_t FilterValue(int32_t id, std::string_view name) const;
 
  private:
   uint32_t m_handle = 0;
+  int32_t m_device = 0;
 };

@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr ValueOption kOptions[] = {{"--device"}};
+
 FilterName FilterByName(const std::string& name) {
   const std::optional<FilterName> filter = FindFilter(name);
   if (!filter) {
@@ -28,11 +30,11 @@ ExitStatus RunGet(const Arguments& arguments) {
   const auto& words = arguments.Positional();
   if (!words.empty()) {
     const FilterName filter = FilterByName(words[0]);
-    const CameraSession camera;
+    const CameraSession camera(arguments);
     Print(filter, camera.FilterValue(filter.id, filter.name));
     return ExitStatus::kOk;
   }
-  const CameraSession camera;
+  const CameraSession camera(arguments);
   for (const FilterName& filter : FilterNames()) Print(filter, camera.FilterValue(filter.id, filter.name));
   return ExitStatus::kOk;
 }
@@ -43,7 +45,7 @@ ExitStatus RunSet(const Arguments& arguments) {
   const FilterName filter = FilterByName(words[0]);
   const int32_t value = ParseInteger(words[1], "value", std::numeric_limits<int32_t>::min(),
                                      std::numeric_limits<int32_t>::max());
-  const CameraSession camera;
+  const CameraSession camera(arguments);
   camera.Check(Tavro_SetFilterValue(camera.Handle(), filter.id, value) == 1,
                "setting " + std::string(filter.name) + " to " + words[1]);
   // What the camera holds now, which is not always what was written (BayerGainAuto keeps 0 or 1).
@@ -56,17 +58,17 @@ ExitStatus RunSet(const Arguments& arguments) {
 const Command kGetCommand{
     "get",
     "show filter values",
-    "Usage: tavro get [NAME]\n\n"
+    "Usage: tavro get [NAME] [--device N]\n\n"
     "Prints the named filter value, or all of them without a NAME, one per line.\n"
     "NAME is compared without regard to case; 'tavro set --help' lists the names.\n",
-    {},
+    kOptions,
     RunGet,
 };
 
 const Command kSetCommand{
     "set",
     "change a filter value (kept for the next runs)",
-    "Usage: tavro set NAME VALUE\n\n"
+    "Usage: tavro set NAME VALUE [--device N]\n\n"
     "Sets a filter value and prints what the camera then holds. VALUE is decimal or 0x\n"
     "hexadecimal. The camera stores its settings when the command ends, so later commands\n"
     "(snap, record) use them; BayerGainAuto alone is not kept.\n\n"
@@ -79,6 +81,6 @@ const Command kSetCommand{
     "  ColorGainRed, ColorGainGreen1, ColorGainGreen2, ColorGainBlue 0 only\n"
     "  GrayMode 0..2   GrayGainR, GrayGainG1, GrayGainG2, GrayGainB 0..255 (128 unity)\n"
     "  GrayOffsetR, GrayOffsetG1, GrayOffsetG2, GrayOffsetB -255..255\n",
-    {},
+    kOptions,
     RunSet,
 };

@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr std::array kCommands{&kGetCommand, &kSetCommand, &kRegCommand};
+constexpr std::array kCommands{&kListCommand, &kInfoCommand, &kGetCommand, &kSetCommand,
+                               &kRegCommand};
 
 constexpr std::string_view kExitCodes =
     "Exit codes:\n"
@@ -22,14 +23,15 @@ constexpr std::string_view kExitCodes =
     "application\n";
 
 void PrintOverview(std::ostream& out) {
-  out << "Usage: tavro COMMAND [ARGUMENTS]\n"
+  out << "Usage: tavro COMMAND [ARGUMENTS] [--device N]\n"
          "       tavro COMMAND --help\n\n"
          "Commands:\n";
   for (const Command* command : kCommands) {
     out << "  " << command->name << std::string(8 - command->name.size(), ' ')
         << command->summary << '\n';
   }
-  out << "\nThe camera's settings are kept in the settings store between runs.\n\n"
+  out << "\n--device N (0..31) chooses the camera for every command but list.\n"
+         "The camera's settings are kept in the settings store between runs.\n\n"
       << kExitCodes;
 }
 

@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr ValueOption kOptions[] = {{"--device"}};
+
 std::string Hex(int32_t value, int digits) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%0*X", digits, static_cast<unsigned>(value));
@@ -32,7 +34,7 @@ ExitStatus RunReg(const Arguments& arguments) {
   const int32_t address = ParseInteger(words[1], "register address", 0, 0xFF);
   const int32_t value = set ? ParseInteger(words[2], "register value", 0, 0xFFFF) : 0;
 
-  const CameraSession camera;
+  const CameraSession camera(arguments);
   if (set) {
     camera.Check(Tavro_WriteRegister(camera.Handle(), address, value) == 1,
                  "writing register " + Hex(address, 2));
@@ -50,11 +52,11 @@ ExitStatus RunReg(const Arguments& arguments) {
 const Command kRegCommand{
     "reg",
     "read or write a sensor register",
-    "Usage: tavro reg get ADDRESS\n"
-    "       tavro reg set ADDRESS VALUE\n\n"
+    "Usage: tavro reg get ADDRESS [--device N]\n"
+    "       tavro reg set ADDRESS VALUE [--device N]\n\n"
     "Reads a sensor register (printed as hexadecimal and decimal) or writes one.\n"
     "ADDRESS is 0..255 and VALUE 0..65535, decimal or 0x hexadecimal; the sensor refuses\n"
     "addresses 192 and above. A read gives the value last written to the register.\n",
-    {},
+    kOptions,
     RunReg,
 };
