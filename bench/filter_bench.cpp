@@ -6,8 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "imaging/filters/gray_gain_offset.h"
 #include "imaging/filters/hue_saturation.h"
 #include "imaging/filters/sharpness.h"
+#include "ratio_reporter.h"
 
 #ifdef TAVRO_HAVE_OPENCV
 #include <opencv2/core.hpp>
@@ -186,48 +185,6 @@ BENCHMARK_CAPTURE(BM_OpenCvHsv, HueSaturation24, &Colour24())->Unit(benchmark::k
 BENCHMARK_CAPTURE(BM_OpenCvScale, GrayGainOffset8, &Grey8())->Unit(benchmark::kMillisecond);
 #endif
 
-// The console table as usual, keeping each run's time per iteration by the part of its name
-// after the slash ("Brightness24"), so that the library's and OpenCV's runs of one filter pair up.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const std::string name = run.benchmark_name();
-      const size_t slash = name.find('/');
-      if (slash == std::string::npos) continue;
-      const bool ours = name.rfind("BM_Library", 0) == 0;
-      (ours ? library_ : openCv_)[name.substr(slash + 1)] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void PrintRatios() const {
-    for (const auto& [filter, time] : library_) {
-      const auto other = openCv_.find(filter);
-      if (other == openCv_.end() || other->second <= 0) continue;
-      std::printf("%s: library / OpenCV time = %.2f\n", filter.c_str(), time / other->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> library_;
-  std::map<std::string, double> openCv_;
-};
-
 }  // namespace
 
-int main(int argc, char** argv) {
-#ifdef TAVRO_HAVE_OPENCV
-  cv::setNumThreads(0);  // one thread, as the library filters
-#else
-  std::printf("OpenCV not found: library timings only\n");
-#endif
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::RunWithRatios(argc, argv); }
