@@ -1,7 +1,6 @@
 // Snapshots, the copy of the current image and the preparation that every acquisition runs first.
 #include <gtest/gtest.h>
 
-#include <numeric>
 #include <vector>
 
 #include "acquisition_camera.h"
@@ -152,28 +151,6 @@ TEST_F(Snapshot, GetImageRefusals) {
   camera.m_nColorMode = 7;
   EXPECT_EQ(camera.GetImage(buffer.data(), Size(buffer), 1), 0);
   EXPECT_EQ(Codes(), std::vector<int32_t>{ErrNotAvailable});
-}
-
-// The top of the picture is the still chart's bright bars, the bottom its dark grey ramp. Row
-// order 1 gives memory order (the top first), 0 the last memory row first.
-TEST(SnapshotRowOrder, OneGivesTheTopFirstAndZeroTheBottomFirst) {
-  constexpr int kBarLines = 800;  // the chart's bars end here
-  AcquisitionCamera grey(kWidth, kHeight, ChartCamera(kWidth, kBarLines - kHeight / 2));
-  grey.camera.m_nColorMode = 0;
-  std::vector<uint8_t> topDown(kWidth * kHeight), bottomUp(kWidth * kHeight);
-  ASSERT_EQ(grey.camera.SnapShot(topDown.data(), kWidth * kHeight, 1), 1);
-  ASSERT_EQ(grey.camera.GetImage(bottomUp.data(), kWidth * kHeight, 0), 1);
-  ASSERT_TRUE(HasDetail(*grey.camera.m_pImage8));
-
-  auto rowSum = [](const std::vector<uint8_t>& buffer, int row) {
-    return std::accumulate(buffer.begin() + row * kWidth, buffer.begin() + (row + 1) * kWidth, 0);
-  };
-  EXPECT_GT(rowSum(topDown, 0), 2 * rowSum(topDown, kHeight - 1));
-  for (int row = 0; row < kHeight; ++row) {
-    EXPECT_TRUE(std::equal(topDown.begin() + row * kWidth, topDown.begin() + (row + 1) * kWidth,
-                           bottomUp.begin() + (kHeight - 1 - row) * kWidth))
-        << "row " << row;
-  }
 }
 
 // Rows of a width whose samples do not fill the 4-byte stride arrive packed and are spread.

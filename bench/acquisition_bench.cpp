@@ -1,0 +1,84 @@
+// Frames per second that Tavro_CallBackPreview delivers at full frame (1600 x 1200) from the
+// simulated camera making frames as fast as it can, in the 8, 24 and 48-bit colour modes: the
+// whole road of a frame from the transfer to the caller's buffer and the frame message, with
+// and without the default top-level preview window to draw into.
+#include <benchmark/benchmark.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/camsim/camsim_control.h"
+#include "tavro/tavro518qx.h"
+
+namespace {
+
+constexpr int kWidth = 1600;
+constexpr int kHeight = 1200;
+
+void BM_CallBackPreviewFullFrame(benchmark::State& state) {
+  const int32_t bits = static_cast<int32_t>(state.range(0));
+  const bool drawn = state.range(1) != 0;
+  tv::camsim::Config config;
+  config.rate = tv::camsim::Rate::Max;
+  config.scene = tv::camsim::Scene::StillBars();
+  tv::camsim::Configure(config);
+
+  const HWND appWindow = TvCreateMessageWindow();
+  const HWND frameWindow = TvCreateMessageWindow();
+  const uint32_t handle = Tavro_Initialize(appWindow);
+  const int bytesPerPixel = bits / 8;
+  std::vector<uint8_t> buffer(std::size_t{kHeight} * ((kWidth * bytesPerPixel + 3) & ~3));
+  const bool started =
+      Tavro_SetCaptureWindowEx(handle, kWidth, 0, kWidth, kHeight, 0, kHeight) == 1 &&
+      Tavro_SetColorMode(handle, bits) == 1 &&
+      (drawn || Tavro_SetPreviewWindow(handle, nullptr, 0, 0, 0, 0) == 1) &&
+      Tavro_CallBackPreview(handle, frameWindow, buffer.data(),
+                            static_cast<int32_t>(buffer.size()), 1) == 1;
+  if (!started) state.SkipWithError("preview did not start");
+
+  TvMessage message{};
+  for (auto _ : state) {
+    if (!started) break;
+    if (TvGetMessage(&message, frameWindow, 20000) != 1 || message.wParam == 0) {
+      state.SkipWithError("no frame delivered");
+      break;
+    }
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  Tavro_StopPreview(handle);
+  Tavro_Release(handle);
+  TvDestroyWindow(frameWindow);
+  TvDestroyWindow(appWindow);
+
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * buffer.size()));
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+BENCHMARK(BM_CallBackPreviewFullFrame)
+    ->ArgNames({"bits", "window"})
+    ->ArgsProduct({{8, 24, 48}, {0, 1}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  // A settings store and device table of the benchmark's own, so the user's stay untouched.
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tavro-acquisition-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  setenv("TAVRO_REGISTRY", (dir / "registry.sqlite").c_str(), 1);
+  setenv("TAVRO_SHM_NAME", dir.filename().c_str(), 1);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  shm_unlink(("/" + dir.filename().string()).c_str());
+  std::filesystem::remove_all(dir);
+  return 0;
+}

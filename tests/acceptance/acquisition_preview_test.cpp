@@ -1,0 +1,158 @@
+// Continuous acquisition through the exports: frames and their records, the frame rate, frames
+// that do not fit, a stream that stops, and trigger mode.
+#include <gtest/gtest.h>
+
+#include "acquisition_fixture.h"
+
+namespace {
+
+using acquisition_test::ChartCamera;
+using acquisition_test::FrameBytes;
+using acquisition_test::HasDetail;
+using acquisition_test::kHeight;
+using acquisition_test::kWidth;
+using acquisition_test::OpenedCamera;
+using tv::camsim::CameraAt;
+
+constexpr int32_t kColourFrame = FrameBytes(3);
+
+class Preview : public OpenedCamera {};
+
+TEST_F(Preview, EveryFrameIsAnnouncedWithItsRecord) {
+  ASSERT_EQ(Tavro_CallBackPreview(handle, frameWindow, buffer.data(), kColourFrame, 1), 1);
+  for (int frame = 0; frame < 3; ++frame) {
+    const FRAMEINFO* info = NextFrameReady();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->nSize, 32);
+    EXPECT_EQ(info->nWidth, kWidth);
+    EXPECT_EQ(info->nHeight, kHeight);
+    EXPECT_EQ(info->nBitCount, 24);
+    EXPECT_EQ(info->dwReserved, 0u);
+    EXPECT_EQ(info->pBuffer, buffer.data());
+  }
+  ASSERT_EQ(Tavro_StopPreview(handle), 1);
+  EXPECT_TRUE(HasDetail(buffer, 3));
+  EXPECT_TRUE(Codes().empty());
+}
+
+// Frames come as fast as the simulator makes them; the record carries the last measurement,
+// made over windows of just over a second.
+TEST_F(Preview, TheRecordCarriesTheMeasuredFrameRate) {
+  ASSERT_EQ(Tavro_CallBackPreview(handle, frameWindow, nullptr, 0, 0), 1);
+  int32_t rate = 0;
+  for (int frame = 0; frame < 100000 && rate == 0; ++frame) {
+    const FRAMEINFO* info = NextFrameReady();
+    ASSERT_NE(info, nullptr);
+    rate = info->nFrameRate;
+  }
+  EXPECT_GT(rate, 0);
+  ASSERT_EQ(Tavro_StopPreview(handle), 1);
+}
+
+TEST_F(Preview, RowOrderZeroDeliversTheLastRowFirst) {
+  std::vector<uint8_t> current(kColourFrame);
+  ASSERT_EQ(Tavro_CallBackPreview(handle, frameWindow, buffer.data(), kColourFrame, 0), 1);
+  ASSERT_NE(NextFrameReady(), nullptr);
+  ASSERT_EQ(Tavro_StopPreview(handle), 1);
+  ASSERT_EQ(Tavro_GetImage(handle, current.data(), kColourFrame, 1), 1);
+  ASSERT_TRUE(HasDetail(current, 3));
+  const int stride = kColourFrame / kHeight;
+  for (int row = 0; row < kHeight; ++row) {
+    EXPECT_TRUE(std::equal(buffer.begin() + row * stride, buffer.begin() + (row + 1) * stride,
+                           current.begin() + (kHeight - 1 - row) * stride))
+        << "row " << row;
+  }
+}
+
+// Each frame: the frame window hears of the problem, the application window gets the code,
+// nothing is announced, and preview goes on.
+TEST_F(Preview, ABufferOneByteShortReportsEveryFrameAndPreviewGoesOn) {
+  ASSERT_EQ(Tavro_CallBackPreview(handle, frameWindow, buffer.data(), kColourFrame - 1, 1), 1);
+  for (int frame = 0; frame < 3; ++frame) {
+    TvMessage problem{};
+    ASSERT_TRUE(NextFrameMessage(&problem));
+    EXPECT_EQ(problem.message, static_cast<uint32_t>(TAVRO_MSG_FRAME));
+    EXPECT_EQ(problem.wParam, 0u) << "a frame was announced";
+    EXPECT_EQ(problem.lParam, ErrResource);
+    TvMessage error{};
+    ASSERT_EQ(TvGetMessage(&error, window, 20000), 1);
+    EXPECT_EQ(error.message, static_cast<uint32_t>(TAVRO_MSG_ERROR));
+    EXPECT_EQ(error.lParam, ErrResource);
+  }
+  ASSERT_EQ(Tavro_StopPreview(handle), 1);
+  TvMessage message{};
+  while (TvPeekMessage(&message, frameWindow)) EXPECT_EQ(message.lParam, ErrResource);
+  while (TvPeekMessage(&message, window)) EXPECT_EQ(message.lParam, ErrResource);
+  while (const int32_t code = Tavro_GetLastError(handle)) EXPECT_EQ(code, ErrResource);
+}
+
+TEST_F(Preview, AnUnpluggedCameraStopsTheStreamWithThirteenAndAStopAndStartRecover) {
+  ASSERT_EQ(Tavro_CallBackPreview(handle, frameWindow, buffer.data(), kColourFrame, 1), 1);
+  ASSERT_NE(NextFrameReady(), nullptr);
+  CameraAt(0).Unplug();
+  TvMessage message{};
+  do {
+    ASSERT_TRUE(NextFrameMessage(&message)) << "no frame problem";
+  } while (message.wParam != 0);
+  EXPECT_EQ(message.lParam, ErrStreamStopped);
+  EXPECT_EQ(Codes(), std::vector<int32_t>{ErrStreamStopped});
+  // The worker has ended: nothing more comes.
+  EXPECT_FALSE(NextFrameMessage(&message, 500));
+
+  EXPECT_EQ(Tavro_StopPreview(handle), 1);
+  CameraAt(0).Replug();
+  ASSERT_EQ(Tavro_StartPreview(handle), 1);
+  ASSERT_NE(NextFrameReady(), nullptr);
+  ASSERT_EQ(Tavro_StopPreview(handle), 1);
+  EXPECT_TRUE(HasDetail(buffer, 3));
+  EXPECT_TRUE(Codes().empty());
+}
+
+TEST_F(Preview, APreviewThatCannotStartClosesTheCameraAndAddsEight) {
+  ASSERT_EQ(Tavro_Capture(handle), 1);
+  EXPECT_EQ(Tavro_CallBackPreview(handle, frameWindow, buffer.data(), kColourFrame, 1), 0);
+  EXPECT_EQ(Codes(), (std::vector<int32_t>{ErrNotAvailable, ErrAcquisition}));
+  // Closed: preview can start now.
+  EXPECT_EQ(Tavro_Preview(handle), 1);
+  EXPECT_EQ(Tavro_StopPreview(handle), 1);
+}
+
+class Triggered : public OpenedCamera {
+ protected:
+  Triggered() : OpenedCamera(Periodic()) {}
+  static tv::camsim::Config Periodic() {
+    tv::camsim::Config config = ChartCamera();
+    config.triggerPeriodMs = 20;
+    return config;
+  }
+};
+
+TEST_F(Triggered, EveryTriggerDeliversAFrameWithRateZero) {
+  ASSERT_EQ(Tavro_Trigger(handle, frameWindow, buffer.data(), kColourFrame, 1), 1);
+  for (int frame = 0; frame < 3; ++frame) {
+    const FRAMEINFO* info = NextFrameReady();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->nFrameRate, 0);
+    EXPECT_EQ(info->pBuffer, buffer.data());
+  }
+  // A second trigger start would leave two workers running.
+  EXPECT_EQ(Tavro_Trigger(handle, frameWindow, buffer.data(), kColourFrame, 1), 0);
+  EXPECT_EQ(Codes(), std::vector<int32_t>{ErrNotAvailable});
+  ASSERT_EQ(Tavro_StopPreview(handle), 1);
+  EXPECT_TRUE(HasDetail(buffer, 3));
+}
+
+class Untriggered : public OpenedCamera {};
+
+TEST_F(Untriggered, TriggerModeWaitsForATriggerWithoutErrors) {
+  ASSERT_EQ(Tavro_Trigger(handle, frameWindow, buffer.data(), kColourFrame, 1), 1);
+  TvMessage message{};
+  EXPECT_FALSE(NextFrameMessage(&message, 4000));
+  EXPECT_TRUE(Codes().empty());
+  CameraAt(0).FireTrigger();
+  ASSERT_NE(NextFrameReady(), nullptr);
+  EXPECT_TRUE(HasDetail(buffer, 3));
+  EXPECT_TRUE(Codes().empty());
+}
+
+}  // namespace
