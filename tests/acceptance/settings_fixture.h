@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/scoped_env.h"
+#include "recorded_codes.h"
 #include "tavro/tavro518qx.h"
 
 namespace settings_test {
@@ -44,23 +45,9 @@ class Camera {
     return released;
   }
 
-  // The codes the camera recorded, oldest first, checking that each was also posted to its
-  // window, in the same order.
-  std::vector<int32_t> Codes() {
-    std::vector<int32_t> recorded;
-    for (int32_t code = Tavro_GetLastError(handle_); code != 0;
-         code = Tavro_GetLastError(handle_)) {
-      recorded.insert(recorded.begin(), code);
-    }
-    std::vector<int32_t> posted;
-    TvMessage message{};
-    while (TvPeekMessage(&message, window_)) {
-      EXPECT_EQ(message.message, static_cast<uint32_t>(TAVRO_MSG_ERROR));
-      posted.push_back(static_cast<int32_t>(message.lParam));
-    }
-    EXPECT_EQ(posted, recorded);
-    return recorded;
-  }
+  // The codes the camera recorded since the last call, oldest first, each checked to have been
+  // posted to its window too.
+  std::vector<int32_t> Codes() { return acceptance::RecordedCodes(handle_, window_); }
 
  private:
   HWND window_;
