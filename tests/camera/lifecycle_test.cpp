@@ -11,6 +11,7 @@
 #include "platform/camsim/camsim_control.h"
 #include "platform/clock/clock.h"
 #include "platform/scoped_env.h"
+#include "settings/device_settings.h"
 
 namespace {
 
@@ -100,10 +101,8 @@ class InitWithDriver : public testing::Test {
 TEST_F(InitWithDriver, SendsTheAnalogSettingsAndPlacesThePreview) {
   camera->m_nWidth = 800;
   camera->m_nHeight = 600;
-  camera->m_analog.nGlobalGain = 700;
-  camera->m_analog.nExposure = 500;
-  camera->m_analog.nMirrorV = 1;
-  camera->m_analog.nMirrorH = 1;
+  // Init loads the analog settings stored for the driver's device before it sends them.
+  ASSERT_EQ(settings::SaveAnalogSettings(0, ANALOGBLOCK{700, 0, 0, 0, 0, 500, 1, 1, 0}), 1);
   EXPECT_EQ(camera->Init(window.get()), 1);
   EXPECT_EQ(camera->m_pDriver->GetGlobalGain(), 700);
   EXPECT_EQ(camera->m_pDriver->GetExposure(), 500);
