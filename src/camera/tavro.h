@@ -130,6 +130,9 @@ class CTavro {
   int CopyToUser(const CDibImage* image, int32_t topDown, uint8_t* buffer, int32_t size);
   // Counts a frame; more than a second after the last measurement, measures the frame rate.
   void CountFrameForRate();
+  // Replaces the frame target (all null and 0: frames go nowhere) under m_csFrame, so that a
+  // running worker never pairs one target's buffer with another's size.
+  void SetFrameTarget(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t topDown);
 
   // Settings.
   int SetColorMode(int32_t bitsPerPixel);
@@ -271,9 +274,6 @@ class CTavro {
 
  private:
   // --- Acquisition and preview window ---
-  // Replaces the frame target under m_csFrame, so a running worker never pairs one target's
-  // buffer with another's size.
-  void SetFrameTarget(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t topDown);
   // The buffers of the colour mode and the work image at width x height; false when one fails.
   bool SizeImagesForMode(int width, int height);
   // Starts the worker with a fresh done event; false, with nothing left behind, when the event

@@ -63,6 +63,10 @@ const Names kDefinedSoFar = {
     "Tavro_GetGrayOffsetG1", "Tavro_SetGrayOffsetG1",
     "Tavro_GetGrayOffsetG2", "Tavro_SetGrayOffsetG2",
     "Tavro_GetGrayOffsetB", "Tavro_SetGrayOffsetB",
+    "Tavro_Preview",          "Tavro_CallBackPreview", "Tavro_Capture",
+    "Tavro_SnapShot",         "Tavro_Trigger",         "Tavro_StartPreview",
+    "Tavro_StopPreview",      "Tavro_Close",           "Tavro_GetImage",
+    "Tavro_SetPreviewWindow",
 };
 
 std::string ReadFile(const std::filesystem::path& path) {
