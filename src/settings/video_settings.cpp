@@ -44,6 +44,7 @@ void CreateDefaultSettings(int cameraNo) {
   const std::string cameraPath = CameraKey(cameraNo);
   const auto cameraKey = tv::RegKey::Create(cameraPath);
   if (!cameraKey || !WritePreset(cameraPath, 0, kDefaultPreset)) return;
+  // The caller's result is 0 on the first run whether or not this reaches the store.
   WriteCameraValuesAndClose(*cameraKey, 0, kDefaultVideo);
 }
 

@@ -53,8 +53,8 @@ struct PRESETTABLE {
   VIDEOSETTINGS video;
 };
 
-// Fills table from the store; a missing camera-key value leaves its field. 0 when the camera key
-// is missing.
+// Fills table from the store; a missing camera-key value leaves its field and a negative wait
+// time loads as the default, as in LoadVideoSettings. 0 when the camera key is missing.
 int LoadPresetTable(int cameraNo, PRESETTABLE& table);
 // Stores every preset of table (presets numbered beyond them stay in the store as they are),
 // the selection and the video format. 0 when the camera key cannot be created or its values
