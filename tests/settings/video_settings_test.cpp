@@ -234,6 +234,14 @@ TEST_F(VideoSettingsTest, ShorterPresetTableLeavesTheHigherPresets) {
   ExpectBlock(presets[2], kVga);
 }
 
+TEST_F(VideoSettingsTest, PresetTableTakesANegativeWaitTimeAsTheDefault) {
+  Store(CameraKey(0), {{"Size", 0}, {"Color", 3}, {"WaitTime", -3}});
+  settings::PRESETTABLE table{};
+  ASSERT_EQ(settings::LoadPresetTable(0, table), 1);
+  EXPECT_EQ(table.video.nWaitTime, 1);
+  EXPECT_EQ(table.video.nColorMode, 3);
+}
+
 TEST_F(VideoSettingsTest, PresetTableNeedsTheCameraKey) {
   settings::PRESETTABLE table{};
   table.nSelected = 7;
