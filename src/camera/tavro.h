@@ -210,6 +210,24 @@ class CTavro {
   int SetRealExposureTime(int32_t microseconds);
   int GetRealExposureTime(int32_t* ok);
 
+  // --- Still images and recording ---
+  // Saves the colour mode's output image as name in format (the codes of WriteImageFile),
+  // holding m_csFrame until the file is written. 0 with code 1 without a driver, before the
+  // first processed frame (the narrow form only), without an output image, or for a wide name
+  // that does not convert into 1024 bytes; a writer's failure is 0 without a code.
+  int SaveImage(const char* name, int32_t format);
+  int SaveImageW(const char16_t* name, int32_t format);
+  // Starts preview and records its frames into name until the first frame more than
+  // milliseconds after the first one; showWindow not 0 opens the configured preview window.
+  // 1 once the recorder runs; 0 with code 9 (no name), 1 (a recording runs), 4 (window),
+  // 12 (preview not started or file not begun, the camera then closed; a wide name that does
+  // not convert) or 3 (no recorder thread, the camera closed).
+  int Record(const char* name, int32_t milliseconds, int32_t showWindow);
+  int RecordW(const char16_t* name, int32_t milliseconds, int32_t showWindow);
+  // The recorder thread: one frame per 10 ms wake-up while m_bRecording is set, then the file
+  // finished, however the recording ended, and m_hRecordDone set.
+  void RecordingThread();
+
   CSharedMemory m_sharedMem;
   std::unique_ptr<CTavro518QXRQTSdk> m_pDriver;
   std::unique_ptr<CDibImage> m_pImage8;

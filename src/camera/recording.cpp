@@ -1,0 +1,147 @@
+// Recording live video into an uncompressed AVI file: the start, the recorder thread that takes
+// every newly processed frame, and the recording itself.
+#include <new>
+
+#include "camera/narrow_name.h"
+#include "camera/tavro.h"
+#include "imaging/dib_image.h"
+#include "platform/clock/clock.h"
+
+namespace {
+
+// How often the recorder thread looks for a new frame.
+constexpr uint32_t kRecorderPollMs = 10;
+
+// Starts the recorder thread with a fresh done event; false, with nothing left behind, when the
+// event or the thread cannot be made.
+bool StartRecorder(CTavro& camera) {
+  camera.m_hRecordDone.reset(new (std::nothrow) tv::Event(true, false));
+  camera.m_hRecordThread.reset(new (std::nothrow) tv::Thread);
+  if (camera.m_hRecordDone && camera.m_hRecordThread &&
+      camera.m_hRecordThread->Start([&camera] { camera.RecordingThread(); })) {
+    camera.m_dwRecordThreadId = camera.m_hRecordThread->Id();
+    return true;
+  }
+  // No recorder will ever set this event; a stop must not wait for it.
+  camera.m_hRecordDone.reset();
+  camera.m_hRecordThread.reset();
+  camera.m_dwRecordThreadId = 0;
+  return false;
+}
+
+// A start that failed after preview was asked for leaves the camera closed.
+int FailRecording(CTavro& camera, int32_t code) {
+  camera.Close();
+  camera.ReportError(code);
+  return 0;
+}
+
+}  // namespace
+
+int RECORDERSTATE::Begin(const char* name, int width, int height, int32_t durationMs) {
+  if (!writer.BeginAviFile(name, width, height)) return 0;
+  nFrameWidth = width;
+  nFrameHeight = height;
+  dwStartTime = 0;
+  dwEndTime = static_cast<uint32_t>(durationMs);
+  dwLastFrameTime = 0;
+  bNewFrame = 0;
+  return 1;
+}
+
+int RECORDERSTATE::CreateWorkBuffers() { return converter.Create(nFrameWidth, nFrameHeight); }
+
+bool RECORDERSTATE::AddFrame(const CDibImage* image, uint32_t now) {
+  if (dwStartTime == 0) {
+    dwStartTime = now;
+    dwEndTime += now;
+  }
+  dwLastFrameTime = now;
+  // The converter's buffers have the writer's frame size, so a frame it returns is whole.
+  const uint8_t* frame = image != nullptr ? converter.Convert(*image) : nullptr;
+  if (frame != nullptr) writer.WriteAviFrame(frame);
+  // "The end time is earlier than now", in a form that holds across the clock's wrap.
+  const bool pastEnd = now - dwStartTime > dwEndTime - dwStartTime;
+  return pastEnd || writer.IsFull();
+}
+
+int RECORDERSTATE::Finish() {
+  // A recording with one frame, or none, has no measured rate: the writer puts in the nominal
+  // one for 0, as it does for a rate that rounds down to 0.
+  const uint32_t rate =
+      dwStartTime != 0 ? AviWriter::MeasuredRate(writer.FrameCount(), dwLastFrameTime - dwStartTime)
+                       : 0;
+  converter.Free();
+  dwStartTime = dwEndTime = dwLastFrameTime = 0;
+  return writer.FinishAviFile(rate);
+}
+
+int CTavro::Record(const char* name, int32_t milliseconds, int32_t showWindow) {
+  if (name == nullptr || *name == '\0') {
+    ReportError(ErrParameter);
+    return 0;
+  }
+  // A second recorder would write into the same writer as the first.
+  if (m_bRecording != 0) {
+    ReportError(ErrNotAvailable);
+    return 0;
+  }
+  // A recorder that ended at its time has left its thread to be joined.
+  JoinRecorder();
+  SetFrameTarget(nullptr, nullptr, 0, 0);
+  if (showWindow != 0 && !OpenPreviewWindow()) return 0;
+  if (!StartPreview()) return FailRecording(*this, ErrFile);
+  int width = 0, height = 0;
+  {
+    tv::CsLock lock(m_csFrame);
+    if (const CDibImage* image = ImageForMode()) {
+      width = image->Width();
+      height = image->Height();
+    }
+  }
+  if (!m_avi.Begin(name, width, height, milliseconds)) return FailRecording(*this, ErrFile);
+  // The state is complete before the thread starts; it reads it without a lock.
+  m_bRecording = 1;
+  if (!StartRecorder(*this)) {
+    m_bRecording = 0;
+    // No frame was written: the file is left valid and empty.
+    m_avi.Finish();
+    return FailRecording(*this, ErrThreadCreate);
+  }
+  return 1;
+}
+
+int CTavro::RecordW(const char16_t* name, int32_t milliseconds, int32_t showWindow) {
+  // A missing name is the caller's omission, not one that fails to convert.
+  if (name == nullptr) return Record(nullptr, milliseconds, showWindow);
+  const CNarrowName narrow(name);
+  if (!narrow.IsValid()) {
+    ReportError(ErrFile);
+    return 0;
+  }
+  return Record(narrow.Get(), milliseconds, showWindow);
+}
+
+void CTavro::RecordingThread() {
+  if (!m_avi.CreateWorkBuffers()) {
+    ReportError(ErrResource);
+    m_bRecording = 0;
+  }
+  while (m_bRecording != 0) {
+    tv::Sleep(kRecorderPollMs);
+    // One frame per wake-up: a frame processed while the previous one waited replaces it.
+    if (m_avi.bNewFrame.exchange(0) == 0) continue;
+    const uint32_t now = tv::TimeGetTime();
+    bool complete = false;
+    {
+      tv::CsLock lock(m_csFrame);
+      complete = m_avi.AddFrame(ImageForMode(), now);
+    }
+    if (complete) m_bRecording = 0;
+  }
+  // Also when a stop ended the recording before its time: every frame written gets its index
+  // entry and the header its true counts. Write errors while recording are not reported, as
+  // the recording itself goes on regardless of them.
+  m_avi.Finish();
+  m_hRecordDone->Set();
+}
