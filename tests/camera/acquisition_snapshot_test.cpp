@@ -171,6 +171,52 @@ TEST(SnapshotRowExpansion, PackedRowsAreSpreadToTheStride) {
   }
 }
 
+// Mirroring works on the raw frame before anything else sees it.
+TEST_F(Snapshot, MirroringTurnsTheRawFrame) {
+  camera.m_nColorMode = 0;
+  ASSERT_EQ(camera.SnapShot(nullptr, 0, 0), 1);
+  ASSERT_TRUE(HasDetail(*camera.m_pImage8));
+  const std::vector<uint8_t> plain = PixelMemory(*camera.m_pImage8);
+  const int stride = camera.m_pImage8->Stride();
+  struct {
+    int32_t horizontal, vertical;
+  } const cases[] = {{1, 0}, {0, 1}, {1, 1}};
+  for (const auto& mirror : cases) {
+    camera.m_analog.nMirrorH = mirror.horizontal;
+    camera.m_analog.nMirrorV = mirror.vertical;
+    ASSERT_EQ(camera.SnapShot(nullptr, 0, 0), 1);
+    const CDibImage& raw = *camera.m_pImage8;
+    for (int y = 0; y < kHeight; ++y) {
+      const int fromRow = mirror.vertical ? kHeight - 1 - y : y;
+      for (int x = 0; x < kWidth; ++x) {
+        const int fromColumn = mirror.horizontal ? kWidth - 1 - x : x;
+        ASSERT_EQ(raw.Bits()[y * stride + x], plain[fromRow * stride + fromColumn])
+            << mirror.horizontal << mirror.vertical << " at " << x << ", " << y;
+      }
+    }
+  }
+}
+
+// The Bayer mode is remapped for the mirrored frame, so colours stay right: the white bar on the
+// left and the yellow one on the right change places and keep their colours.
+TEST_F(Snapshot, MirroredColourFramesKeepTheirColours) {
+  camera.m_analog.nMirrorH = camera.m_analog.nMirrorV = 1;
+  ASSERT_EQ(camera.SnapShot(nullptr, 0, 0), 1);
+  const CDibImage& image = *camera.m_pImage24;
+  ASSERT_TRUE(HasDetail(image));
+  auto pixel = [&image](int x, int y) { return image.Bits() + y * image.Stride() + 3 * x; };
+  for (int y = 4; y < kHeight - 4; ++y) {
+    const uint8_t* yellow = pixel(10, y);  // blue, green, red
+    const uint8_t* white = pixel(kWidth - 11, y);
+    EXPECT_LT(yellow[0], 16) << y;
+    EXPECT_GT(yellow[1], 128) << y;
+    EXPECT_GT(yellow[2], 128) << y;
+    EXPECT_GT(white[0], 128) << y;
+    EXPECT_GT(white[1], 128) << y;
+    EXPECT_GT(white[2], 128) << y;
+  }
+}
+
 TEST_F(Snapshot, CloseClearsTheFrameReadyFlag) {
   ASSERT_EQ(camera.SnapShot(nullptr, 0, 0), 1);
   ASSERT_EQ(camera.m_bFrameReady, 1);
