@@ -95,7 +95,13 @@ TEST_F(Preview, AnUnpluggedCameraStopsTheStreamWithThirteenAndAStopAndStartRecov
     ASSERT_TRUE(NextFrameMessage(&message)) << "no frame problem";
   } while (message.wParam != 0);
   EXPECT_EQ(message.lParam, ErrStreamStopped);
-  EXPECT_EQ(Codes(), std::vector<int32_t>{ErrStreamStopped});
+  // The frame problem goes out before the code is recorded; the error notification after it.
+  TvMessage error{};
+  ASSERT_EQ(TvGetMessage(&error, window, 20000), 1);
+  EXPECT_EQ(error.message, static_cast<uint32_t>(TAVRO_MSG_ERROR));
+  EXPECT_EQ(error.lParam, ErrStreamStopped);
+  EXPECT_EQ(Tavro_GetLastError(handle), ErrStreamStopped);
+  EXPECT_TRUE(Codes().empty());
   // The worker has ended: nothing more comes.
   EXPECT_FALSE(NextFrameMessage(&message, 500));
 
@@ -115,6 +121,27 @@ TEST_F(Preview, APreviewThatCannotStartClosesTheCameraAndAddsEight) {
   // Closed: preview can start now.
   EXPECT_EQ(Tavro_Preview(handle), 1);
   EXPECT_EQ(Tavro_StopPreview(handle), 1);
+}
+
+// Release closes the camera: the worker ends, the device is free for the next camera.
+TEST_F(Preview, ReleaseDuringPreviewStopsTheWorkerAndFreesTheDevice) {
+  ASSERT_EQ(Tavro_CallBackPreview(handle, frameWindow, buffer.data(), kColourFrame, 1), 1);
+  ASSERT_NE(NextFrameReady(), nullptr);
+  ASSERT_EQ(Tavro_Release(handle), 1);
+  handle = 0;
+  TvMessage message{};
+  while (TvPeekMessage(&message, frameWindow)) {
+  }
+  EXPECT_FALSE(NextFrameMessage(&message, 500)) << "a frame after the release";
+
+  handle = Tavro_Initialize(window);
+  ASSERT_NE(handle, 0u);
+  ASSERT_EQ(Tavro_SetPreviewWindow(handle, nullptr, 0, 0, 0, 0), 1);
+  ASSERT_EQ(Tavro_SetCaptureWindowEx(handle, 1600, 0, kWidth, 1200, 0, kHeight), 1);
+  Codes();
+  EXPECT_EQ(Tavro_CallBackPreview(handle, frameWindow, buffer.data(), kColourFrame, 1), 1);
+  ASSERT_NE(NextFrameReady(), nullptr);
+  EXPECT_TRUE(Codes().empty());
 }
 
 class Triggered : public OpenedCamera {
