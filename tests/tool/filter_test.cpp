@@ -23,13 +23,15 @@ TEST(ToolFilters, SetPrintsTheValueAndALaterRunReadsIt) {
 TEST(ToolFilters, GetWithoutANameListsEveryValueInOrder) {
   const auto run = RunTool({"get"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const std::vector<std::string> names = {
-      "Brightness",   "Contrast",     "Hue",           "Saturation",      "Sharpness",
-      "BayerGainRGB", "BayerGainRed", "BayerGainGreen", "BayerGainBlue",  "BayerGainAuto",
-      "Gamma",        "BayerMode",    "GlobalGain",    "ColorGainRed",    "ColorGainGreen1",
-      "ColorGainGreen2", "ColorGainBlue", "ExposureTime", "GrayMode",     "GrayGainR",
-      "GrayGainG1",   "GrayGainG2",   "GrayGainB",     "GrayOffsetR",     "GrayOffsetG1",
-      "GrayOffsetG2", "GrayOffsetB"};
+  const std::vector<std::string> names = {"Brightness",      "Contrast",       "Hue",
+                                          "Saturation",      "Sharpness",      "BayerGainRGB",
+                                          "BayerGainRed",    "BayerGainGreen", "BayerGainBlue",
+                                          "BayerGainAuto",   "Gamma",          "BayerMode",
+                                          "GlobalGain",      "ColorGainRed",   "ColorGainGreen1",
+                                          "ColorGainGreen2", "ColorGainBlue",  "ExposureTime",
+                                          "GrayMode",        "GrayGainR",      "GrayGainG1",
+                                          "GrayGainG2",      "GrayGainB",      "GrayOffsetR",
+                                          "GrayOffsetG1",    "GrayOffsetG2",   "GrayOffsetB"};
   std::vector<std::string> listed;
   std::istringstream lines(run.out);
   for (std::string name, value; lines >> name >> value;) listed.push_back(name);

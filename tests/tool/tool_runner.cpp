@@ -1,8 +1,7 @@
 #include "tool_runner.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -42,7 +41,7 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 }  // namespace
 
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                   const Environment& environment) {
+                      const Environment& environment) {
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> envp = ChildEnvironment(environment);
@@ -79,8 +78,7 @@ ProgramRun RunTool(const std::vector<std::string>& arguments, const Environment&
   const std::string store =
       test ? ScratchPath(std::string(test->test_suite_name()) + "." + test->name() + ".sqlite")
            : ScratchPath("registry.sqlite");
-  Environment all = {
-      {"TAVRO_DRIVER", "sim"}, {"TAVRO_SIM_RATE", "max"}, {"TAVRO_REGISTRY", store}};
+  Environment all = {{"TAVRO_DRIVER", "sim"}, {"TAVRO_SIM_RATE", "max"}, {"TAVRO_REGISTRY", store}};
   all.insert(all.end(), environment.begin(), environment.end());
   return RunProgram(TAVRO_TOOL_FILE, arguments, all);
 }

@@ -17,7 +17,7 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 // Runs program (looked up on PATH unless it has a slash) with arguments in this process's
 // environment plus the given variables, and waits for it.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                   const Environment& environment = {});
+                      const Environment& environment = {});
 
 // Runs the built tool with arguments against the simulated camera at full speed
 // (TAVRO_DRIVER=sim, TAVRO_SIM_RATE=max) with a settings store of the running test's own, in

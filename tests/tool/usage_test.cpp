@@ -10,7 +10,7 @@ namespace {
 
 using tavro::test::RunTool;
 
-const std::vector<std::string> kCommands = {"list", "info", "get", "set", "reg"};
+const std::vector<std::string> kCommands = {"list", "info", "snap", "record", "get", "set", "reg"};
 
 TEST(ToolHelp, OverviewNamesEveryCommandAndTheExitCodes) {
   const auto run = RunTool({"--help"});
@@ -51,6 +51,16 @@ TEST(ToolUsage, BadArgumentsAreRefusedWithExitCode2) {
       {{"info", "--device"}, "--device needs a value"},
       {{"info", "--device", "32"}, "device number '32' is out of range 0..31"},
       {{"info", "--device", "two"}, "invalid device number 'two'"},
+      {{"snap"}, "missing -o FILE"},
+      {{"snap", "-o", "picture.gif"}, "cannot tell the format from 'picture.gif'"},
+      {{"snap", "-o", "picture"}, "cannot tell the format from 'picture'"},
+      {{"snap", "-o", "x.png", "--format", "gif"}, "unknown format 'gif'"},
+      {{"snap", "-o", "x.png", "--mode", "12"}, "colour mode 12 is not one of"},
+      {{"record", "-o", "clip.avi"}, "missing --ms N"},
+      {{"record", "--ms", "100"}, "missing -o FILE"},
+      {{"record", "-o", "clip.avi", "--ms", "-5"}, "duration '-5' is out of range"},
+      {{"record", "-o", "clip.avi", "--ms", "99999999999"},
+       "duration '99999999999' is out of range"},
       {{"get", "Brightness", "Contrast"}, "unexpected argument 'Contrast'"},
       {{"get", "Loudness"}, "unknown filter value 'Loudness'"},
       {{"set", "Brightness"}, "missing VALUE"},

@@ -62,8 +62,8 @@ ExitStatus RunInfo(const Arguments& arguments) {
                            camera.DeviceName(camera.Device()).value_or("(not attached)"));
   PrintField("sensor", Size(info.nSensorWidth, info.nSensorHeight));
   PrintField("capture window", Size(width, height) + " at " + std::to_string(startH) + ", " +
-                                   std::to_string(startV) + " (totals " +
-                                   Size(totalH, totalV) + ")");
+                                   std::to_string(startV) + " (totals " + Size(totalH, totalV) +
+                                   ")");
   PrintField("colour mode", mode ? std::to_string(mode->bitsPerPixel) + " bits per pixel, " +
                                        std::string(mode->description)
                                  : "unknown (" + std::to_string(significantBits) + ")");

@@ -61,8 +61,8 @@ std::string_view ErrorMeaning(int32_t code) {
 }
 
 std::string DescribeError(int32_t code) {
-  return std::string(ErrorName(code)) + " (" + std::to_string(code) + "): " +
-         std::string(ErrorMeaning(code));
+  return std::string(ErrorName(code)) + " (" + std::to_string(code) +
+         "): " + std::string(ErrorMeaning(code));
 }
 
 ToolFailure CameraFailure(std::string_view operation, const std::vector<int32_t>& codes,

@@ -35,7 +35,8 @@ ExitStatus RunGet(const Arguments& arguments) {
     return ExitStatus::kOk;
   }
   const CameraSession camera(arguments);
-  for (const FilterName& filter : FilterNames()) Print(filter, camera.FilterValue(filter.id, filter.name));
+  for (const FilterName& filter : FilterNames())
+    Print(filter, camera.FilterValue(filter.id, filter.name));
   return ExitStatus::kOk;
 }
 

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr std::array kCommands{&kListCommand, &kInfoCommand, &kGetCommand, &kSetCommand,
-                               &kRegCommand};
+constexpr std::array kCommands{&kListCommand, &kInfoCommand, &kSnapCommand, &kRecordCommand,
+                               &kGetCommand,  &kSetCommand,  &kRegCommand};
 
 constexpr std::string_view kExitCodes =
     "Exit codes:\n"
@@ -27,8 +27,8 @@ void PrintOverview(std::ostream& out) {
          "       tavro COMMAND --help\n\n"
          "Commands:\n";
   for (const Command* command : kCommands) {
-    out << "  " << command->name << std::string(8 - command->name.size(), ' ')
-        << command->summary << '\n';
+    out << "  " << command->name << std::string(8 - command->name.size(), ' ') << command->summary
+        << '\n';
   }
   out << "\n--device N (0..31) chooses the camera for every command but list.\n"
          "The camera's settings are kept in the settings store between runs.\n\n"

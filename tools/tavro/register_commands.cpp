@@ -22,7 +22,8 @@ ExitStatus RunReg(const Arguments& arguments) {
   const bool get = !words.empty() && words[0] == "get";
   const bool set = !words.empty() && words[0] == "set";
   if (!get && !set) {
-    throw UsageError(words.empty() ? "missing get or set" : "unknown reg command '" + words[0] + "'");
+    throw UsageError(words.empty() ? "missing get or set"
+                                   : "unknown reg command '" + words[0] + "'");
   }
   if (get) {
     arguments.ExpectPositional(2, 2, "ADDRESS");
