@@ -1,5 +1,5 @@
 // What scripts/demo does, through the tool: a PNG and a JPEG snapshot and a short clip, with the
-// pictures read back by an independent reader.
+// files read back by independent readers.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -70,6 +70,21 @@ TEST(DemoSteps, SnapshotsAreRealPicturesAndTheClipIsRecorded) {
   EXPECT_EQ(fromJpeg.width, 1600);
   EXPECT_EQ(fromJpeg.height, 1200);
   EXPECT_EQ(fromJpeg.format, "JPEG");
+}
+
+TEST(DemoSteps, ClipReadsBackWithFfprobe) {
+  if (RunProgram("ffprobe", {"-version"}).exitCode != 0) GTEST_SKIP() << "ffprobe is not installed";
+  const std::string clip = ScratchPath("probed.avi");
+  const auto record = RunTool({"record", "-o", clip, "--ms", "200"});
+  ASSERT_EQ(record.exitCode, 0) << record.err;
+  const auto probe = RunProgram(
+      "ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                  "stream=width,height,nb_read_frames", "-of", "default=noprint_wrappers=1", clip});
+  ASSERT_EQ(probe.exitCode, 0) << probe.err;
+  // The tool's summary ("N frames, ...") agrees with what ffprobe decodes.
+  const std::string frames =
+      record.out.substr(clip.size() + 2, record.out.find(" frames") - clip.size() - 2);
+  EXPECT_EQ(probe.out, "width=1600\nheight=1200\nnb_read_frames=" + frames + "\n");
 }
 
 }  // namespace
