@@ -1,6 +1,7 @@
 // The exported functions: each looks its camera up by handle and forwards to it. An unknown handle
 // gives the function's invalid-handle result and posts nothing, since there is no camera to hold
 // an error.
+#include "api/camera_call.h"
 #include "api/sdk_chain.h"
 #include "camera/tavro.h"
 #include "tavro/tavro518qx.h"
@@ -8,13 +9,6 @@
 namespace {
 
 constexpr int32_t kDllVersion = 27657503;  // 0x01A6051F
-
-template <typename Operation>
-int32_t WithCamera(uint32_t handle, int32_t invalidResult, Operation operation) {
-  CSDKDATA* element = g_sdkChain.Find(handle);
-  if (element == nullptr || element->pCamera == nullptr) return invalidResult;
-  return operation(*element->pCamera);
-}
 
 int32_t ConfigFilterNotSupported(uint32_t handle) {
   return WithCamera(handle, 0, [](CTavro& camera) {
