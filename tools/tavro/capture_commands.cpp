@@ -204,7 +204,8 @@ const Command kSnapCommand{
     "  --format F         bmp, raw (pixel memory, no header), jpg (quality 100), jpg70,\n"
     "                     jpg20, png or tif; without it the extension of FILE decides\n"
     "                     (.bmp .raw .jpg .jpeg .png .tif .tiff)\n"
-    "  --mode BITS        colour mode first: 8 or 16 (grey), 24, 32, 48 or 64 (colour)\n",
+    "  --mode BITS        the colour mode for this frame (not kept): 8 or 16 (grey), 24,\n"
+    "                     32, 48 or 64 (colour)\n",
     kSnapOptions,
     RunSnap,
 };

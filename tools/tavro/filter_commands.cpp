@@ -77,7 +77,7 @@ const Command kSetCommand{
     "  Brightness -255..255   Contrast -127..127   Hue -360..360   Saturation -255..255\n"
     "  Sharpness 0..30        Gamma 0..200 (100 off)   BayerMode 0..3\n"
     "  BayerGainRed, BayerGainGreen, BayerGainBlue 0..400 (percent)\n"
-    "  BayerGainRGB (red, green, blue in bytes 0, 1, 2)   BayerGainAuto 0 or 1\n"
+    "  BayerGainRGB (red, green, blue in bytes 0, 1, 2)   BayerGainAuto 0 off, else on\n"
     "  GlobalGain 0..1023   ExposureTime 2..1252 (sensor exposure value)\n"
     "  ColorGainRed, ColorGainGreen1, ColorGainGreen2, ColorGainBlue 0 only\n"
     "  GrayMode 0..2   GrayGainR, GrayGainG1, GrayGainG2, GrayGainB 0..255 (128 unity)\n"
