@@ -60,6 +60,9 @@ TEST(ToolSnap, ModeOptionSetsTheColourMode) {
     EXPECT_EQ(std::filesystem::file_size(path), 1600u * 1200u * snap.bytesPerPixel) << snap.mode;
     EXPECT_NE(run.out.find(snap.description), std::string::npos) << run.out;
   }
+  // The mode was for those frames only: the stored one is still in force.
+  const auto info = RunTool({"info"});
+  EXPECT_NE(info.out.find("colour mode     24 bits per pixel"), std::string::npos) << info.out;
 }
 
 TEST(ToolSnap, UnwritableFileIsACameraFailure) {
