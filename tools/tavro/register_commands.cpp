@@ -57,7 +57,9 @@ const Command kRegCommand{
     "       tavro reg set ADDRESS VALUE [--device N]\n\n"
     "Reads a sensor register (printed as hexadecimal and decimal) or writes one.\n"
     "ADDRESS is 0..255 and VALUE 0..65535, decimal or 0x hexadecimal; the sensor refuses\n"
-    "addresses 192 and above. A read gives the value last written to the register.\n",
+    "addresses 192 and above. A read gives the value the library last wrote to the register\n"
+    "in this run (the camera's start-up settings), not one read back from the sensor, so it\n"
+    "does not show what an earlier 'tavro reg set' wrote.\n",
     kOptions,
     RunReg,
 };
