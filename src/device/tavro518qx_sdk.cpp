@@ -92,14 +92,17 @@ int CTavro518QXRQTSdk::InitializeSensor() {
 }
 
 int CTavro518QXRQTSdk::SetFrameGeometry(int x, int y, int width, int height, int sampling) {
-  if (x < 0 || y < 0 || width < 4 || height < 3 || width > kSensorWidth - x ||
+  const int lines = sampling == kSamplingQuarterLines ? height / 4 : height;
+  // A quarter of fewer than four lines is no line at all: no frame buffers could be made for it.
+  if (x < 0 || y < 0 || width < 4 || height < 3 || lines < 1 || width > kSensorWidth - x ||
       height > kSensorHeight - y || static_cast<unsigned>(sampling) > 3) {
     return 1;
   }
   WriteSensorRegister(kRegSubsampling, sampling == kSamplingQuarterLines ? 9 : 0);
-  const int lines = sampling == kSamplingQuarterLines ? height / 4 : height;
-  // The transferred area always starts at the sensor's first line and column.
-  AllocateFrameBuffers(width, 0, width, lines, 0, lines, kRingBuffers);
+  // The transferred area always starts at the sensor's first line and column. Frame buffers
+  // that could not be made (no memory, a transfer still running) leave the old sample count:
+  // the camera is not told a size the buffers do not have, and the caller learns of it.
+  if (AllocateFrameBuffers(width, 0, width, lines, 0, lines, kRingBuffers) != klv::kOk) return 1;
 
   const uint32_t n = static_cast<uint32_t>(m_nTransferPixels);
   for (int i = 0; i < 3; ++i) {

@@ -18,6 +18,7 @@ class CTavro518QXRQTSdk : public CKLVSdkLib {
 
   int SelectCamera(int index);
   int InitializeSensor();
+  // 0, or 1 when the window is refused (nothing sent) or its frame buffers cannot be made.
   int SetFrameGeometry(int x, int y, int width, int height, int sampling);
   int SetGlobalGain(uint16_t gain);
   int GetGlobalGain() const { return m_nGlobalGain; }

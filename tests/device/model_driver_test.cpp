@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "device/sensor_startup_table.h"
@@ -48,6 +49,44 @@ TEST_F(ModelDriver, ConstructionLeavesCameraZeroAtItsDefaults) {
   EXPECT_EQ(driver.m_nCopyWidth, 1600);
   EXPECT_EQ(driver.m_nCopyHeight, 1200);
   EXPECT_EQ(CameraAt(0).OpenHandles(), 0);
+}
+
+// The packet of a sensor register write as the bank format puts it on the wire.
+Packet SensorPacket(int address, int value) {
+  const uint32_t mask = address < 192 ? 0x3F : address < 384 ? 0xFFFF : 0x3FFFFF;
+  const uint8_t validBits = address < 192 ? 16 : address < 384 ? 26 : 32;
+  const uint32_t word = ((static_cast<uint32_t>(value) & mask) << 10) + address;
+  return Wire({CMD_SENSOR_WRITE, validBits, uint8_t(word), uint8_t(word >> 8),
+               uint8_t(word >> 16), uint8_t(word >> 24)});
+}
+
+// Every packet of the construction, in order: sample width, sensor reset and start-up with the
+// clock pulse, the full frame with its sample count on the ports, trigger mode off, then gain,
+// exposure and register 8.
+TEST(ModelConstruction, SendsTheDefaultStateInOrder) {
+  ConfigureSimulator({0});
+  const ModelProbe driver;
+  std::vector<Packet> expected = {Wire({0x0A, 1}), Wire({0x25, 14, 0}), Wire({0x25, 6, 17}),
+                                  Wire({0x25, 6, 0})};
+  for (const SensorRegisterWrite& w : SensorStartupTable()) {
+    expected.push_back(SensorPacket(w.address, w.value));
+  }
+  expected.push_back(Wire({0x26, 15}));
+  for (auto [address, value] : {std::pair{25, 32}, {26, 1}, {25, 0}, {26, 0}, {32, 11}}) {
+    expected.push_back(SensorPacket(address, value));
+  }
+  // 1,920,000 samples = 0x001D4C00
+  for (const Packet& p : {SensorPacket(54, 0), Wire({0x09, 0x00, 0x4C, 0x1D, 0x00}),
+                          Wire({0x25, 0, 0x00}), Wire({0x25, 1, 0x4C}), Wire({0x25, 2, 0x1D}),
+                          Wire({0x25, 3, 0x02}), Wire({0x25, 3, 0x00}), Wire({0x25, 11, 0}),
+                          SensorPacket(32, 11 | 0x10), SensorPacket(33, 1), SensorPacket(6, 0),
+                          SensorPacket(7, 8), SensorPacket(158, 0), SensorPacket(159, 1),
+                          SensorPacket(161, 0), SensorPacket(162, 1), SensorPacket(8, 0)}) {
+    expected.push_back(p);
+  }
+  const std::vector<Packet> sent = CameraAt(0).Commands();
+  ASSERT_EQ(sent.size(), expected.size());
+  for (std::size_t i = 0; i < sent.size(); ++i) ASSERT_EQ(sent[i], expected[i]) << "packet " << i;
 }
 
 TEST(ModelWithoutCamera, ConstructsAndReportsTheFailedWrites) {
@@ -180,13 +219,28 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ModelDriver, RefusedGeometriesChangeNothing) {
   const int refused[][5] = {{1, 0, 1600, 1200, 0}, {0, 0, 3, 100, 0},    {0, 0, 100, 2, 0},
                             {0, 1, 1600, 1200, 0}, {-1, 0, 100, 100, 0}, {0, -1, 100, 100, 0},
-                            {0, 0, 100, 100, 4},   {0, 0, 100, 100, -1}};
+                            {0, 0, 100, 100, 4},   {0, 0, 100, 100, -1},
+                            {0, 0, 100, 3, 2}};  // a quarter of three lines is none
   for (const auto& g : refused) {
     EXPECT_EQ(driver.SetFrameGeometry(g[0], g[1], g[2], g[3], g[4]), 1)
         << g[0] << "," << g[1] << " " << g[2] << "x" << g[3] << " sampling " << g[4];
   }
   EXPECT_TRUE(CameraAt(0).Commands().empty());
   EXPECT_EQ(driver.m_nTransferPixels, 1920000);
+}
+
+// The sensor and the ports are told a new sample count only together with frame buffers of
+// that size; while a transfer runs the buffers stay as they are, and so does the camera's count.
+TEST_F(ModelDriver, GeometryWhoseBuffersCannotBeMadeIsReportedAndLeavesTheSampleCount) {
+  ASSERT_EQ(driver.SetFrameGeometry(0, 0, 64, 48, 0), 0);  // 3072 samples
+  CameraAt(0).ClearCommands();
+  ASSERT_EQ(driver.StartTransfer(), klv::kOk);
+  EXPECT_EQ(driver.SetFrameGeometry(0, 0, 1600, 1200, 0), 1);
+  EXPECT_EQ(driver.StopTransfer(), klv::kOk);
+  EXPECT_TRUE(PortWrites(CameraAt(0)).empty());
+  EXPECT_TRUE(CommandsWithCode(CameraAt(0), CMD_SET_FRAME_SIZE).empty());
+  EXPECT_EQ(CameraAt(0).FrameSamples(), 3072u);
+  EXPECT_EQ(driver.m_nTransferPixels, 3072);
 }
 
 TEST_F(ModelDriver, SamplingTwoTransfersAQuarterOfTheLines) {

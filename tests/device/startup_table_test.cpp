@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "device/sensor_startup_table.h"
@@ -60,9 +62,36 @@ TEST(StartupTable, LinePrograms) {
       EXPECT_EQ(w.value & ~0x3FFFFF, 0) << w.address;  // 22-bit words
       EXPECT_GT(w.value & 0xFFF, previousCount) << w.address;  // the count rises
       previousCount = w.value & 0xFFF;
-      if (w.address != run.last) EXPECT_NE(w.value >> 12, 0x3FE) << w.address;
+      if (w.address != run.last) {
+        EXPECT_NE(w.value >> 12, 0x3FE) << w.address;
+      }
     }
   }
+}
+
+// Writes 487..669, between the line programs and the last block, as (address, value) pairs.
+TEST(StartupTable, ControlAndAnalogBlocksInTheirOrder) {
+  std::vector<std::pair<int, int>> expected;
+  auto put = [&](int first, std::initializer_list<int> values) {
+    for (int v : values) expected.emplace_back(first++, v);
+  };
+  auto zeros = [&](int first, int last) {
+    for (int a = first; a <= last; ++a) expected.emplace_back(a, 0);
+  };
+  put(1, {8, 3, 0, 0, 0, 0, 8});
+  zeros(8, 15);
+  put(33, {0, 1});
+  put(47, {9, 0, 6, 0, 0, 0, 0, 1});
+  zeros(55, 62);
+  zeros(64, 139);
+  put(140, {59, 2, 0, 55, 3, 2, 43, 9, 0, 39, 10, 2, 1, 0, 0, 2, 0, 1, 3, 0, 0, 4, 0, 0});
+  put(158, {36, 1});
+  zeros(76, 123);
+  ASSERT_EQ(expected.size(), 183u);
+
+  std::vector<std::pair<int, int>> actual;
+  for (const auto& w : Slice(487, expected.size())) actual.emplace_back(w.address, w.value);
+  EXPECT_EQ(actual, expected);
 }
 
 TEST(StartupTable, EndsWithTheControlAndExposureRegisters) {
