@@ -9,6 +9,7 @@
 #include "camera/recorder_state.h"
 #include "camera/shared_memory.h"
 #include "imaging/filter_block.h"
+#include "imaging/filters/hue_saturation.h"
 #include "platform/gdi/gdi.h"
 #include "platform/sync/critical_section.h"
 #include "platform/sync/event.h"
@@ -228,6 +229,16 @@ class CTavro {
   // finished, however the recording ended, and m_hRecordDone set.
   void RecordingThread();
 
+  // --- Image pipeline ---
+  // Automatic exposure on the (mirrored) raw frame: a picture clearly too dark or too bright
+  // scales the sensor's exposure value (auto-iris mode 1) or global gain (mode 2) for the
+  // following frames. 0 when the mode is off or there is no frame or driver, else 1.
+  int AutoExposure(const CDibImage* raw);
+  // A global gain as the camera's GlobalGain and as each of its four stored colour gains.
+  void StoreGlobalGain(int32_t gain);
+  // The hue and saturation kernels' tables for this camera's frames.
+  CHueSaturationTables m_hueSaturation;
+
   CSharedMemory m_sharedMem;
   std::unique_ptr<CTavro518QXRQTSdk> m_pDriver;
   std::unique_ptr<CDibImage> m_pImage8;
@@ -333,6 +344,17 @@ class CTavro {
   bool CreateDriverAndImages();
   // Normalises a mirror flag, passes it to the driver and stores it.
   int PassMirror(int32_t flag, int (CTavro518QXRQTSdk::*send)(int), int32_t& stored);
+
+  // --- Image pipeline ---
+  // Grey mode 1 (gains and offsets, with the grey gain measurement) or 2 (luminance of the
+  // demosaiced frame) on the raw frame of a grey colour mode.
+  void ProcessGray(CDibImage& raw);
+  // Automatic white balance of raw into the Bayer gains (mode after mirror remapping); dest is
+  // the conversion's destination, which the measurement only reads the geometry of.
+  void BalanceWhite(CDibImage& dest, const CDibImage& raw, int32_t mode);
+  // Hue and saturation (colour only), gamma, contrast, sharpness and brightness, each skipped at
+  // its neutral value.
+  void ApplyPictureFilters(CDibImage& result);
 
   // --- Capture window, devices and camera information ---
   // Programs the stored capture window into the sensor, or leaves that to the next preparation

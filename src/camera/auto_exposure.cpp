@@ -1,0 +1,41 @@
+// Automatic exposure: the measurement of imaging decides the next exposure value or global gain,
+// and the camera sends it to the sensor, keeps it in its analog settings and shows it in the analog
+// dialog when that is open.
+#include "imaging/measure/auto_exposure.h"
+
+#include "camera/pipeline_buffers.h"
+#include "camera/tavro.h"
+#include "device/tavro518qx_sdk.h"
+#include "dialogs/open_dialogs.h"
+
+int CTavro::AutoExposure(const CDibImage* raw) {
+  const int32_t mode = m_analog.nAutoIris;
+  if ((mode != kAutoExposureTime && mode != kAutoExposureGain) || !IsRawFrame(raw) ||
+      m_pDriver == nullptr) {
+    return 0;
+  }
+  const RawFrameView frame{raw->Bits(), raw->Width(), raw->Height(), raw->Stride(),
+                           raw->BytesPerPixel()};
+  const bool gainMode = mode == kAutoExposureGain;
+  const std::optional<int32_t> next = AutoExposureStep(
+      frame, mode, gainMode ? m_pDriver->GetGlobalGain() : m_pDriver->GetExposure());
+  if (!next) return 1;
+  // The sensor's answer is not examined: a refused value leaves the driver on its old one, which
+  // the next frame starts from again, while the stored copy holds the new one.
+  if (gainMode) {
+    m_pDriver->SetGlobalGain(static_cast<uint16_t>(*next));
+    StoreGlobalGain(*next);
+  } else {
+    m_pDriver->SetExposure(static_cast<uint16_t>(*next));
+    m_analog.nExposure = *next;
+  }
+  if (m_pAnalogDlg != nullptr) {
+    m_pAnalogDlg->SetDlgItemInt(gainMode ? kAnalogGlobalGainEdit : kAnalogExposureEdit, *next);
+  }
+  return 1;
+}
+
+void CTavro::StoreGlobalGain(int32_t gain) {
+  m_analog.nGlobalGain = gain;
+  m_analog.nColorR = m_analog.nColorG1 = m_analog.nColorG2 = m_analog.nColorB = gain;
+}

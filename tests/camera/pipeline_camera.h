@@ -1,0 +1,129 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "camera/tavro.h"
+#include "dialogs/open_dialogs.h"
+#include "imaging/bayer_conversion.h"
+#include "imaging/dib_image.h"
+
+namespace tavro::test {
+
+// A camera object whose image buffers are sized by hand for one colour mode, as the preparation
+// sizes them, with neutral picture settings: filters off, Bayer gains 100 %, Bayer mode 3, grey
+// gains 128 and offsets 0, no mirroring, automatic exposure off. It has no driver.
+class PipelineCamera {
+ public:
+  PipelineCamera() {
+    for (auto image : kImages) (camera.*image) = std::make_unique<CDibImage>();
+    FILTERBLOCK& filter = camera.m_filter;
+    filter = {};
+    filter.nBayerGainRed = filter.nBayerGainGreen = filter.nBayerGainBlue = 100;
+    filter.nGamma = 100;
+    filter.nBayerMode = 3;
+    filter.nGrayGainR = filter.nGrayGainG1 = filter.nGrayGainG2 = filter.nGrayGainB = 128;
+    camera.m_analog = {};
+  }
+
+  // The buffers of the colour mode of that many bits per pixel, and the work image in the
+  // format of its output image.
+  void SizeFor(int bitsPerPixel, int width, int height) {
+    struct ModeImages {
+      int bits;
+      std::vector<std::pair<std::unique_ptr<CDibImage> CTavro::*, uint16_t>> images;
+    };
+    const ModeImages kModes[] = {
+        {8, {{&CTavro::m_pImage8, 8}, {&CTavro::m_pImage24, 24}}},
+        {16, {{&CTavro::m_pImage16, 16}}},
+        {24, {{&CTavro::m_pImage8, 8}, {&CTavro::m_pImage24, 24}}},
+        {32, {{&CTavro::m_pImage8, 8}, {&CTavro::m_pImage24, 24}, {&CTavro::m_pImage32, 32}}},
+        {48, {{&CTavro::m_pImage16, 16}, {&CTavro::m_pImage24, 24}, {&CTavro::m_pImage48, 48}}},
+        {64, {{&CTavro::m_pImage16, 16}, {&CTavro::m_pImage24, 24}, {&CTavro::m_pImage64, 64}}},
+    };
+    for (int index = 0; index < 6; ++index) {
+      if (kModes[index].bits != bitsPerPixel) continue;
+      camera.m_nColorMode = index;
+      for (const auto& [image, bitCount] : kModes[index].images) {
+        ASSERT_EQ((camera.*image)->Create(width, height, bitCount), 1);
+      }
+      ASSERT_EQ(camera.m_pImageWork->CopyFormat(camera.ImageForMode()), 1);
+      return;
+    }
+    FAIL() << "no colour mode of " << bitsPerPixel << " bits";
+  }
+
+  CDibImage& Raw() { return *camera.RawImageForMode(); }
+  CDibImage& Result() { return *camera.ImageForMode(); }
+
+  static constexpr std::unique_ptr<CDibImage> CTavro::*kImages[] = {
+      &CTavro::m_pImage8,  &CTavro::m_pImage16, &CTavro::m_pImage24,   &CTavro::m_pImage32,
+      &CTavro::m_pImage48, &CTavro::m_pImage64, &CTavro::m_pImageWork, &CTavro::m_pImageDisplay};
+
+  CTavro camera;
+};
+
+// Sample or channel word at (x, y) of an image of 8-bit or 16-bit channels; channel 0 is blue.
+inline int32_t ChannelAt(const CDibImage& image, int x, int y, int channel = 0) {
+  const int channelBytes = (image.BitCount() == 16 || image.BitCount() >= 48) ? 2 : 1;
+  const uint8_t* p = image.Bits() + static_cast<std::ptrdiff_t>(y) * image.Stride() +
+                     x * image.BytesPerPixel() + channel * channelBytes;
+  return channelBytes == 1 ? p[0] : (p[0] | p[1] << 8);
+}
+
+inline void SetSampleAt(CDibImage& image, int x, int y, int32_t value) {
+  uint8_t* p =
+      image.Bits() + static_cast<std::ptrdiff_t>(y) * image.Stride() + x * image.BytesPerPixel();
+  p[0] = static_cast<uint8_t>(value);
+  if (image.BytesPerPixel() == 2) p[1] = static_cast<uint8_t>(value >> 8);
+}
+
+// Writes sample(x, y) into every pixel of a raw image.
+inline void FillRaw(CDibImage& raw, const std::function<int32_t(int, int)>& sample) {
+  for (int y = 0; y < raw.Height(); ++y) {
+    for (int x = 0; x < raw.Width(); ++x) SetSampleAt(raw, x, y, sample(x, y));
+  }
+}
+
+// A frame with detail everywhere: no two neighbours alike, up to the sample maximum.
+inline void FillPattern(CDibImage& raw) {
+  const int32_t maximum = raw.BytesPerPixel() == 2 ? 1023 : 255;
+  FillRaw(raw, [maximum](int x, int y) { return (x * 37 + y * 91 + x * y * 7) % (maximum + 1); });
+}
+
+inline std::vector<uint8_t> PixelsOf(const CDibImage& image) {
+  return std::vector<uint8_t>(image.Bits(), image.Bits() + image.PixelBytes());
+}
+
+// The Bayer conversion of raw alone, at unity gains, into a fresh image of bitCount bits.
+inline std::unique_ptr<CDibImage> PlainConversion(const CDibImage& raw, uint16_t bitCount,
+                                                  int32_t bayerMode) {
+  auto image = std::make_unique<CDibImage>();
+  EXPECT_EQ(image->Create(raw.Width(), raw.Height(), bitCount), 1);
+  auto plane = [](const CDibImage& i) {
+    return imaging::PixelPlane{i.Bits(), i.Width(), i.Height(), i.Stride(), i.BytesPerPixel()};
+  };
+  imaging::ConvertBayerFrame(plane(*image), plane(raw), {bayerMode, false, false, 100, 100, 100});
+  return image;
+}
+
+class RecordingFilterDialog : public FilterDialog {
+ public:
+  void Refresh() override { ++refreshes; }
+  int refreshes = 0;
+};
+
+class RecordingAnalogDialog : public AnalogDialog {
+ public:
+  void SetDlgItemInt(int32_t controlId, int32_t value) override {
+    shown.emplace_back(controlId, value);
+  }
+  std::vector<std::pair<int32_t, int32_t>> shown;
+};
+
+}  // namespace tavro::test

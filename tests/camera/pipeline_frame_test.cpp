@@ -1,0 +1,206 @@
+// The frame processing as a whole on hand-made raw frames: neutral settings, mirroring, filters
+// that do not apply to the grey modes, and buffers that do not fit the frame.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "imaging/filters/filter_blocks.h"
+#include "imaging/filters/sharpness.h"
+#include "pipeline_camera.h"
+
+namespace {
+
+using tavro::test::ChannelAt;
+using tavro::test::FillPattern;
+using tavro::test::FillRaw;
+using tavro::test::PipelineCamera;
+using tavro::test::PixelsOf;
+using tavro::test::PlainConversion;
+
+constexpr int kWidth = 20;
+constexpr int kHeight = 14;
+
+class PipelineByColourMode : public testing::TestWithParam<int> {
+ protected:
+  void SetUp() override { pipeline.SizeFor(GetParam(), kWidth, kHeight); }
+  PipelineCamera pipeline;
+};
+
+TEST_P(PipelineByColourMode, NeutralSettingsGiveThePlainConversion) {
+  FillPattern(pipeline.Raw());
+  const std::vector<uint8_t> raw = PixelsOf(pipeline.Raw());
+  const bool grey = GetParam() <= 16;
+  const std::unique_ptr<CDibImage> expected =
+      grey ? nullptr : PlainConversion(pipeline.Raw(), static_cast<uint16_t>(GetParam()), 3);
+
+  pipeline.camera.ProcessFrame();
+
+  EXPECT_EQ(PixelsOf(pipeline.Raw()), raw) << "the raw frame is used as it came";
+  if (!grey) {
+    EXPECT_EQ(PixelsOf(pipeline.Result()), PixelsOf(*expected));
+  }
+}
+
+TEST_P(PipelineByColourMode, BothMirrorsTurnTheFrameBy180Degrees) {
+  CDibImage& raw = pipeline.Raw();
+  FillPattern(raw);
+  CDibImage turned;
+  ASSERT_EQ(turned.Create(kWidth, kHeight, raw.BitCount()), 1);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      tavro::test::SetSampleAt(turned, kWidth - 1 - x, kHeight - 1 - y, ChannelAt(raw, x, y));
+    }
+  }
+  // Mode 3 seen turned by 180 degrees is mode 0.
+  const bool grey = GetParam() <= 16;
+  const std::unique_ptr<CDibImage> expected =
+      grey ? nullptr : PlainConversion(turned, static_cast<uint16_t>(GetParam()), 0);
+  pipeline.camera.m_analog.nMirrorH = pipeline.camera.m_analog.nMirrorV = 1;
+
+  pipeline.camera.ProcessFrame();
+
+  EXPECT_EQ(PixelsOf(raw), PixelsOf(turned));
+  if (!grey) {
+    EXPECT_EQ(PixelsOf(pipeline.Result()), PixelsOf(*expected));
+  }
+}
+
+TEST_P(PipelineByColourMode, HueAndSaturationChangeOnlyColourPictures) {
+  FillPattern(pipeline.Raw());
+  PipelineCamera neutral;
+  neutral.SizeFor(GetParam(), kWidth, kHeight);
+  FillPattern(neutral.Raw());
+  neutral.camera.ProcessFrame();
+  pipeline.camera.m_filter.nHue = 120;
+  pipeline.camera.m_filter.nSaturation = 100;
+
+  pipeline.camera.ProcessFrame();
+
+  if (GetParam() <= 16) {
+    EXPECT_EQ(PixelsOf(pipeline.Result()), PixelsOf(neutral.Result()));
+  } else {
+    EXPECT_NE(PixelsOf(pipeline.Result()), PixelsOf(neutral.Result()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllColourModes, PipelineByColourMode,
+                         testing::Values(8, 16, 24, 32, 48, 64));
+
+// Each mirror with the colours of a uniformly lit scene: every output pixel keeps them, so the
+// Bayer mode was remapped to the mirrored mosaic.
+struct MirrorCase {
+  int bitsPerPixel;
+  bool horizontal;
+  bool vertical;
+};
+
+class MirroredColours : public testing::TestWithParam<MirrorCase> {};
+
+TEST_P(MirroredColours, StayTheScenesColours) {
+  const MirrorCase c = GetParam();
+  PipelineCamera pipeline;
+  pipeline.SizeFor(c.bitsPerPixel, kWidth, kHeight);
+  const int scale = c.bitsPerPixel >= 48 ? 4 : 1;
+  const int32_t red = 200 * scale, green = 100 * scale, blue = 40 * scale;
+  // Mode 3: even rows green, red; odd rows blue, green.
+  FillRaw(pipeline.Raw(), [&](int x, int y) {
+    if ((y & 1) == 0) return (x & 1) == 0 ? green : red;
+    return (x & 1) == 0 ? blue : green;
+  });
+  pipeline.camera.m_analog.nMirrorH = c.horizontal;
+  pipeline.camera.m_analog.nMirrorV = c.vertical;
+
+  pipeline.camera.ProcessFrame();
+
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      ASSERT_EQ(ChannelAt(pipeline.Result(), x, y, 0), blue) << x << "," << y;
+      ASSERT_EQ(ChannelAt(pipeline.Result(), x, y, 1), green) << x << "," << y;
+      ASSERT_EQ(ChannelAt(pipeline.Result(), x, y, 2), red) << x << "," << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachMirror, MirroredColours,
+                         testing::Values(MirrorCase{24, true, false}, MirrorCase{24, false, true},
+                                         MirrorCase{24, true, true}, MirrorCase{48, true, false},
+                                         MirrorCase{48, false, true}, MirrorCase{64, true, true}),
+                         [](const testing::TestParamInfo<MirrorCase>& info) {
+                           const MirrorCase& c = info.param;
+                           return std::to_string(c.bitsPerPixel) + (c.horizontal ? "H" : "") +
+                                  (c.vertical ? "V" : "");
+                         });
+
+// The result buffers of a colour mode chosen during acquisition are not sized yet, or are sized
+// for another frame: the pipeline leaves them as they are.
+TEST(PipelineBuffers, AResultBufferOfAnotherSizeIsLeftAlone) {
+  PipelineCamera pipeline;
+  pipeline.SizeFor(24, kWidth, kHeight);
+  FillPattern(pipeline.Raw());
+  ASSERT_EQ(pipeline.camera.m_pImage24->Create(kWidth / 2, kHeight, 24), 1);
+  std::memset(pipeline.camera.m_pImage24->Bits(), 0x5A, pipeline.camera.m_pImage24->PixelBytes());
+  const std::vector<uint8_t> before = PixelsOf(*pipeline.camera.m_pImage24);
+  pipeline.camera.m_filter.nBrightness = 40;
+  pipeline.camera.m_filter.nSharpness = 20;
+
+  pipeline.camera.ProcessFrame();
+
+  EXPECT_EQ(PixelsOf(*pipeline.camera.m_pImage24), before);
+}
+
+TEST(PipelineBuffers, AColourModeWithoutBuffersDoesNothing) {
+  PipelineCamera pipeline;
+  pipeline.SizeFor(24, kWidth, kHeight);
+  FillPattern(pipeline.Raw());
+  const std::vector<uint8_t> raw = PixelsOf(pipeline.Raw());
+  // Mode 48 was chosen after the preparation: no 16-bit raw frame, no 48-bit result buffer.
+  pipeline.camera.m_nColorMode = 4;
+  pipeline.camera.m_analog.nMirrorH = 1;
+
+  pipeline.camera.ProcessFrame();
+  pipeline.camera.m_nColorMode = 3;  // 32 bits: the raw frame is there, the result buffer is not
+  pipeline.camera.ProcessFrame();
+
+  EXPECT_EQ(pipeline.camera.m_pImage48->Bits(), nullptr);
+  EXPECT_EQ(pipeline.camera.m_pImage32->Bits(), nullptr);
+  // Mirrored once, by the second call only.
+  std::vector<uint8_t> mirrored = raw;
+  const int stride = pipeline.Raw().Stride();
+  for (int y = 0; y < kHeight; ++y)
+    std::reverse(&mirrored[y * stride], &mirrored[y * stride + kWidth]);
+  EXPECT_EQ(PixelsOf(pipeline.Raw()), mirrored);
+}
+
+// The work buffer is made at the preparation in the result buffer's format. After a colour-mode
+// change it is the old format, and sharpness, which copies the whole result into it, is skipped.
+TEST(PipelineSharpness, RunsThroughAWorkBufferOfTheResultsFormatOnly) {
+  PipelineCamera sharpened;
+  sharpened.SizeFor(48, kWidth, kHeight);
+  FillPattern(sharpened.Raw());
+  PipelineCamera stale;
+  stale.SizeFor(48, kWidth, kHeight);
+  FillPattern(stale.Raw());
+  ASSERT_EQ(stale.camera.m_pImageWork->Create(kWidth, kHeight, 24), 1);
+  for (PipelineCamera* pipeline : {&sharpened, &stale}) pipeline->camera.m_filter.nSharpness = 25;
+
+  const std::unique_ptr<CDibImage> plain = PlainConversion(sharpened.Raw(), 48, 3);
+  sharpened.camera.ProcessFrame();
+  stale.camera.ProcessFrame();
+
+  // The kernel itself on an unchanged copy of the plain conversion.
+  CDibImage copy;
+  ASSERT_EQ(copy.CopyFormat(plain.get()), 1);
+  std::memcpy(copy.Bits(), plain->Bits(), plain->PixelBytes());
+  ValueBlock block{25, 10};
+  ValueBlock* parameters = &block;
+  plain->Apply(SharpenRgb48, &copy, nullptr, 0, 0, &parameters, nullptr);
+  ASSERT_NE(PixelsOf(*plain), PixelsOf(copy)) << "the pattern is sharpened somewhere";
+  EXPECT_EQ(PixelsOf(sharpened.Result()), PixelsOf(*plain));
+  EXPECT_EQ(PixelsOf(stale.Result()), PixelsOf(copy)) << "skipped: the plain conversion";
+}
+
+}  // namespace
