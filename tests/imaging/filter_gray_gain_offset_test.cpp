@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "filter_test_image.h"
 #include "imaging/filters/filter_blocks.h"
 #include "imaging/filters/gray_gain_offset.h"
@@ -127,5 +130,87 @@ TEST(GrayGainOffset16, OddWidthRowsDoNotShift) {
     EXPECT_EQ(image.Word(5, y), 0xABCD);
   }
 }
+
+
+// The rule written per sample, with the position table spelled out by mode: [mode][row & 1][column
+// & 1] as R = 0, G1 = 1, G2 = 2, B = 3.
+int32_t ExpectedGrey(const GrayBlock& block, int32_t row, int32_t column, int64_t value,
+                     int32_t maximum) {
+  static const int32_t kPosition[4][2][2] = {
+      {{1, 0}, {3, 2}}, {{3, 2}, {1, 0}}, {{0, 1}, {2, 3}}, {{2, 3}, {0, 1}}};
+  const int32_t p = kPosition[block.mode & 3][row & 1][column & 1];
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(block.offset[p] + block.gain[p] * value / 128, 0, maximum));
+}
+
+struct RandomGreyCase {
+  bool words;  // 16-bit samples
+  int32_t width, height;
+  int32_t bytesPerPixel;
+  RECT rect;              // within the image
+  int32_t maxGain;
+};
+
+// Random frames and blocks (gains far above 255 as the grey measurement may set them, offsets of
+// both signs) in every mode, through sub-rectangles of odd origin and padded pixels, sample for
+// sample against the rule.
+class GrayGainOffsetRandom : public testing::TestWithParam<RandomGreyCase> {
+ protected:
+  void Check() {
+    const RandomGreyCase c = GetParam();
+    const bool words = c.words;
+    const int32_t sampleBytes = words ? 2 : 1;
+    std::mt19937 random(static_cast<uint32_t>(c.width * 31 + c.rect.left));
+    std::uniform_int_distribution<int32_t> gain(0, c.maxGain);
+    std::uniform_int_distribution<int32_t> offset(-300, 300);
+    for (int32_t mode = 0; mode < 4; ++mode) {
+      TestImage source(c.width, c.height, c.bytesPerPixel);
+      if (words) {
+        source.FillRandomWords(mode + 1, 65536);
+      } else {
+        source.FillRandom(mode + 1);
+      }
+      TestImage dest = source;
+      GrayBlock block{mode, {}, {}, words ? 10 : 8};
+      for (int32_t p = 0; p < 4; ++p) {
+        block.gain[p] = gain(random);
+        block.offset[p] = offset(random);
+      }
+      GrayBlock* pointer = &block;
+      const RECT rect = c.rect;
+      const RasterKernel kernel = words ? GrayGainOffset16 : GrayGainOffset8;
+      kernel(dest.Bits(), source.Bits(), &rect, rect.left, rect.top, dest.BytesPerPixel(),
+             source.BytesPerPixel(), dest.Stride(), source.Stride(), &pointer, nullptr);
+      const int32_t maximum = words ? 1023 : 255;
+      for (int32_t y = 0; y < c.height; ++y) {
+        for (int32_t x = 0; x < c.width; ++x) {
+          const bool inside = x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+          for (int32_t b = 0; b < c.bytesPerPixel; ++b) {
+            int32_t expected = source.Byte(x, y, b);
+            if (inside && b < sampleBytes) {
+              const int32_t value = words ? source.Word(x, y) : source.Byte(x, y);
+              const int32_t grey = ExpectedGrey(block, y, x, value, maximum);
+              expected = (grey >> (8 * b)) & 0xFF;
+            }
+            ASSERT_EQ(dest.Byte(x, y, b), expected)
+                << "mode " << mode << " at " << x << "," << y << " byte " << b;
+          }
+        }
+      }
+    }
+  }
+};
+
+TEST_P(GrayGainOffsetRandom, SamplesFollowTheRule) { Check(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, GrayGainOffsetRandom,
+    testing::Values(RandomGreyCase{false, 64, 6, 1, {0, 0, 64, 6}, 400},
+                    RandomGreyCase{false, 37, 5, 1, {3, 1, 36, 5}, 400},
+                    RandomGreyCase{false, 37, 5, 1, {1, 2, 2, 3}, 400},
+                    RandomGreyCase{false, 20, 4, 2, {1, 1, 19, 4}, 400},
+                    RandomGreyCase{false, 33, 5, 1, {0, 0, 33, 5}, 20000000},
+                    RandomGreyCase{true, 33, 5, 2, {0, 1, 33, 5}, 20000000},
+                    RandomGreyCase{true, 21, 5, 4, {1, 0, 20, 5}, 400}));
 
 }  // namespace
