@@ -35,6 +35,8 @@ const Names kDefinedSoFar = {
     "Tavro_WriteRegisterEx",  "Tavro_ReadSromID",      "Tavro_WriteSromID",
     "Tavro_GetIOPort",        "Tavro_SetIOPort",
     "Tavro_LoadConfigFileA",  "Tavro_LoadConfigFileW",
+    "Tavro_SaveImage",        "Tavro_SaveImageW",
+    "Tavro_Record",           "Tavro_RecordW",
     "Tavro_GetFilterValue",   "Tavro_SetFilterValue",
     "Tavro_GetBrightness", "Tavro_SetBrightness",
     "Tavro_GetContrast", "Tavro_SetContrast",

@@ -20,9 +20,7 @@ constexpr uint32_t kFrameBytes = kHeight * 32;
 constexpr uint32_t kChunkBytes = 8 + kFrameBytes;
 constexpr uint32_t kT0 = 5000;
 
-std::string TempPath(const std::string& name) {
-  return tavro::test::ProcessTempDir() + "/" + name;
-}
+std::string TempPath(const std::string& name) { return tavro::test::ProcessTempDir() + "/" + name; }
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

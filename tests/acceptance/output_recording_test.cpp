@@ -1,0 +1,243 @@
+// Recording AVI files through Tavro_Record and Tavro_RecordW: what a finished recording holds in
+// every colour mode, recordings stopped before their time, names, refusals and failed starts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "output_fixture.h"
+
+namespace {
+
+using acquisition_test::FrameBytes;
+using acquisition_test::OpenedCamera;
+using output_acceptance::CompleteAviFrames;
+using output_acceptance::kHeight;
+using output_acceptance::kWidth;
+using output_acceptance::TempPath;
+using output_acceptance::WaitForFinishedFile;
+using output_acceptance::WaitForFrames;
+using output_test::FileExists;
+
+// Long enough that only a stop ends the recording within a test.
+constexpr int32_t kLongMs = 600000;
+
+std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+size_t FilesIn(const std::string& folder) {
+  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
+
+// What a recorded frame shows of an output image of bits per pixel (rows in memory order): red,
+// green, blue per pixel from the top, 16-bit channels taken to their top 8 of 10 bits.
+std::vector<uint8_t> ExpectedRgb(const std::vector<uint8_t>& image, int bits) {
+  const int stride = FrameBytes(bits / 8) / kHeight;
+  auto channel = [&](int x, int y, int c) -> uint8_t {
+    const uint8_t* pixel = image.data() + y * stride + x * (bits / 8);
+    switch (bits) {
+      case 8:
+        return pixel[0];
+      case 16:
+        return static_cast<uint8_t>((pixel[0] | pixel[1] << 8) >> 2);
+      case 24:
+      case 32:
+        return pixel[c];
+      default:  // 48 and 64
+        return static_cast<uint8_t>((pixel[2 * c] | pixel[2 * c + 1] << 8) >> 2);
+    }
+  };
+  std::vector<uint8_t> rgb;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      for (int c : {2, 1, 0}) rgb.push_back(channel(x, y, bits == 8 || bits == 16 ? 0 : c));
+    }
+  }
+  return rgb;
+}
+
+class Recording : public OpenedCamera {
+ protected:
+  // The output image as it stands, rows in memory order.
+  std::vector<uint8_t> CurrentImage(int bits) {
+    std::vector<uint8_t> image(FrameBytes(bits / 8));
+    EXPECT_EQ(Tavro_GetImage(handle, image.data(), static_cast<int32_t>(image.size()), 1), 1);
+    return image;
+  }
+
+  std::string path = output_acceptance::TestFilePath(".avi");
+};
+
+// The first frame sets the start and the end, the second is past the end. The file that was
+// there is replaced; live acquisition goes on after the recording.
+TEST_F(Recording, ADurationOfZeroRecordsTwoFrames) {
+  std::ofstream(path, std::ios::binary) << std::string(4 * FrameBytes(3), 'x');
+  ASSERT_EQ(Tavro_Record(handle, path.c_str(), 0, 0), 1);
+  ASSERT_TRUE(WaitForFinishedFile(path));
+  EXPECT_EQ(CompleteAviFrames(path), 2);
+  EXPECT_EQ(Tavro_Capture(handle), 0) << "preview has stopped";
+  EXPECT_EQ(Codes(), std::vector<int32_t>{ErrNotAvailable});
+  ASSERT_EQ(Tavro_StopPreview(handle), 1);
+  EXPECT_TRUE(Codes().empty());
+}
+
+class RecordingModes : public Recording, public testing::WithParamInterface<int> {};
+
+// A still chart gives the same picture every frame: the recorded one, top row first as ffmpeg
+// decodes it, is the output image's, row 0 at the top.
+TEST_P(RecordingModes, FramesShowTheOutputImageTheRightWayUp) {
+  const int bits = GetParam();
+  ASSERT_EQ(Tavro_SetColorMode(handle, bits), 1);
+  ASSERT_EQ(Tavro_Record(handle, path.c_str(), 0, 0), 1);
+  ASSERT_TRUE(WaitForFinishedFile(path));
+  ASSERT_EQ(Tavro_StopPreview(handle), 1);
+  EXPECT_EQ(CompleteAviFrames(path), 2);
+  const std::vector<uint8_t> image = CurrentImage(bits);
+  ASSERT_TRUE(acquisition_test::HasDetail(image.data(), kHeight, kWidth * bits / 8,
+                                          FrameBytes(bits / 8) / kHeight));
+  EXPECT_EQ(output_test::DecodeFrameRgb(path, 1), ExpectedRgb(image, bits));
+  EXPECT_TRUE(Codes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDepth, RecordingModes, testing::Values(8, 16, 24, 32, 48, 64));
+
+struct STOPPATH {
+  const char* name;
+  std::function<int32_t(uint32_t& handle, HWND window)> stop;
+};
+
+void PrintTo(const STOPPATH& path, std::ostream* out) { *out << path.name; }
+
+class EarlyStop : public Recording, public testing::WithParamInterface<STOPPATH> {};
+
+// Every frame written before the stop is in the finished file.
+TEST_P(EarlyStop, LeavesACompleteFile) {
+  ASSERT_EQ(Tavro_Record(handle, path.c_str(), kLongMs, 0), 1);
+  ASSERT_TRUE(WaitForFrames(path, 3));
+  EXPECT_EQ(GetParam().stop(handle, window), 1);
+  EXPECT_GE(CompleteAviFrames(path), 3);
+  EXPECT_TRUE(Codes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StopPaths, EarlyStop,
+    testing::Values(STOPPATH{"StopPreview", [](uint32_t& h, HWND) { return Tavro_StopPreview(h); }},
+                    STOPPATH{"Close", [](uint32_t& h, HWND) { return Tavro_Close(h); }},
+                    STOPPATH{"Release",
+                             [](uint32_t& h, HWND window) {
+                               const int32_t released = Tavro_Release(h);
+                               h = Tavro_Initialize(window);  // for the fixture to release
+                               return released;
+                             }}),
+    [](const testing::TestParamInfo<STOPPATH>& info) { return info.param.name; });
+
+TEST_F(Recording, ASecondRecordingWhileOneRunsIsRefusedWithOne) {
+  const std::string second = output_acceptance::TestFilePath("-second.avi");
+  ASSERT_EQ(Tavro_Record(handle, path.c_str(), kLongMs, 0), 1);
+  ASSERT_TRUE(WaitForFrames(path, 1));
+  EXPECT_EQ(Tavro_Record(handle, second.c_str(), 0, 0), 0);
+  EXPECT_EQ(Tavro_RecordW(handle, Wide(second).c_str(), 0, 0), 0);
+  EXPECT_EQ(Codes(), (std::vector<int32_t>{ErrNotAvailable, ErrNotAvailable}));
+  EXPECT_FALSE(FileExists(second));
+  // The first recording went on undisturbed.
+  const size_t before = output_test::ReadBytes(path).size();
+  ASSERT_TRUE(WaitForFrames(
+      path,
+      static_cast<uint32_t>(
+          (before - output_acceptance::kAviHeaderBytes) / output_acceptance::kAviChunkBytes + 2)));
+  ASSERT_EQ(Tavro_StopPreview(handle), 1);
+  EXPECT_GE(CompleteAviFrames(path), 3);
+}
+
+TEST_F(Recording, ARecordingThatEndedMayBeFollowedByAnother) {
+  const std::string second = output_acceptance::TestFilePath("-second.avi");
+  ASSERT_EQ(Tavro_Record(handle, path.c_str(), 0, 0), 1);
+  ASSERT_TRUE(WaitForFinishedFile(path));
+  ASSERT_EQ(Tavro_Record(handle, second.c_str(), 0, 0), 1);
+  ASSERT_TRUE(WaitForFinishedFile(second));
+  ASSERT_EQ(Tavro_StopPreview(handle), 1);
+  EXPECT_EQ(CompleteAviFrames(path), 2);
+  EXPECT_EQ(CompleteAviFrames(second), 2);
+  EXPECT_TRUE(Codes().empty());
+}
+
+TEST_F(Recording, AMissingOrEmptyNameIsRefusedWithNineAndMakesNoFile) {
+  const std::vector<std::pair<const char*, std::function<int32_t()>>> calls = {
+      {"empty", [&] { return Tavro_Record(handle, "", 0, 0); }},
+      {"null", [&] { return Tavro_Record(handle, nullptr, 0, 0); }},
+      {"empty wide", [&] { return Tavro_RecordW(handle, u"", 0, 0); }},
+      {"null wide", [&] { return Tavro_RecordW(handle, nullptr, 0, 0); }},
+  };
+  const size_t files = FilesIn(tavro::test::ProcessTempDir());
+  for (const auto& [name, call] : calls) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(call(), 0);
+    EXPECT_EQ(Codes(), std::vector<int32_t>{ErrParameter});
+  }
+  EXPECT_EQ(FilesIn(tavro::test::ProcessTempDir()), files);
+  EXPECT_EQ(Tavro_Capture(handle), 1) << "the camera was left idle";
+}
+
+TEST_F(Recording, WideNamesAreTakenAsUtf8OrRefusedWithTwelve) {
+  const std::u16string accented = Wide(TempPath("clip-")) + u"\u00e4.avi";
+  ASSERT_EQ(Tavro_RecordW(handle, accented.c_str(), 0, 0), 1);
+  const std::string narrow = TempPath("clip-\xc3\xa4.avi");
+  ASSERT_TRUE(WaitForFinishedFile(narrow));
+  ASSERT_EQ(Tavro_StopPreview(handle), 1);
+  EXPECT_EQ(CompleteAviFrames(narrow), 2);
+
+  const std::u16string unpaired = Wide(TempPath("clip-")) + u'\xDC00' + u".avi";
+  const size_t files = FilesIn(tavro::test::ProcessTempDir());
+  EXPECT_EQ(Tavro_RecordW(handle, unpaired.c_str(), 0, 0), 0);
+  EXPECT_EQ(Codes(), std::vector<int32_t>{ErrFile});
+  EXPECT_EQ(FilesIn(tavro::test::ProcessTempDir()), files);
+}
+
+TEST_F(Recording, AFileThatCannotBeOpenedClosesTheCameraWithTwelve) {
+  EXPECT_EQ(Tavro_Record(handle, TempPath("missing/clip.avi").c_str(), 0, 0), 0);
+  EXPECT_EQ(Codes(), std::vector<int32_t>{ErrFile});
+  EXPECT_EQ(Tavro_Capture(handle), 1) << "preview was stopped";
+}
+
+// The preparation's own code, the start's 1, then 12: another camera object previews the device.
+TEST_F(Recording, APreviewThatCannotStartIsReportedAfterItsOwnCodes) {
+  const HWND otherWindow = TvCreateMessageWindow();
+  const uint32_t other = Tavro_Initialize(otherWindow);
+  ASSERT_EQ(Tavro_SetPreviewWindow(other, nullptr, 0, 0, 0, 0), 1);
+  ASSERT_EQ(Tavro_StartPreview(other), 1);
+  EXPECT_EQ(Tavro_Record(handle, path.c_str(), 0, 0), 0);
+  EXPECT_EQ(Codes(), (std::vector<int32_t>{ErrDeviceUnavailable, ErrNotAvailable, ErrFile}));
+  EXPECT_FALSE(FileExists(path));
+  EXPECT_EQ(Tavro_Release(other), 1);
+  TvDestroyWindow(otherWindow);
+}
+
+// With a parent set, the flag asks for a preview window inside it; a parent that is gone makes
+// that fail with 4, while without the flag no window is made and the recording runs.
+TEST_F(Recording, TheWindowFlagOpensThePreviewWindow) {
+  const HWND parent = TvCreateWindow(nullptr, 0, 0, 200, 100, "parent");
+  ASSERT_NE(parent, nullptr);
+  ASSERT_EQ(TvDestroyWindow(parent), 1);
+  ASSERT_EQ(Tavro_SetPreviewWindow(handle, parent, 0, 0, kWidth, kHeight), 1);
+  EXPECT_EQ(Tavro_Record(handle, path.c_str(), 0, 1), 0);
+  EXPECT_EQ(Codes(), std::vector<int32_t>{ErrWindowOrPreset});
+  EXPECT_FALSE(FileExists(path));
+
+  ASSERT_EQ(Tavro_Record(handle, path.c_str(), 0, 0), 1);
+  ASSERT_TRUE(WaitForFinishedFile(path));
+  ASSERT_EQ(Tavro_StopPreview(handle), 1);
+  EXPECT_EQ(CompleteAviFrames(path), 2);
+  EXPECT_TRUE(Codes().empty());
+}
+
+TEST(RecordingWithoutCamera, AnUnknownHandleRecordsNothing) {
+  const std::string path = TempPath("nobody.avi");
+  EXPECT_EQ(Tavro_Record(0x7fffffff, path.c_str(), 0, 0), 0);
+  EXPECT_EQ(Tavro_RecordW(0x7fffffff, Wide(path).c_str(), 0, 0), 0);
+  EXPECT_FALSE(FileExists(path));
+}
+
+}  // namespace
