@@ -112,8 +112,7 @@ int CTavro::Record(const char* name, int32_t milliseconds, int32_t showWindow) {
 }
 
 int CTavro::RecordW(const char16_t* name, int32_t milliseconds, int32_t showWindow) {
-  // A missing name is the caller's omission, not one that fails to convert.
-  if (name == nullptr) return Record(nullptr, milliseconds, showWindow);
+  // A null name does not convert either; an empty one converts and is refused as Record does.
   const CNarrowName narrow(name);
   if (!narrow.IsValid()) {
     ReportError(ErrFile);

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(EveryDepth, RecordingModes, testing::Values(8, 16, 24, 
 
 struct STOPPATH {
   const char* name;
-  std::function<int32_t(uint32_t& handle, HWND window)> stop;
+  std::function<int32_t(uint32_t& handle)> stop;
 };
 
 void PrintTo(const STOPPATH& path, std::ostream* out) { *out << path.name; }
@@ -117,19 +117,19 @@ class EarlyStop : public Recording, public testing::WithParamInterface<STOPPATH>
 TEST_P(EarlyStop, LeavesACompleteFile) {
   ASSERT_EQ(Tavro_Record(handle, path.c_str(), kLongMs, 0), 1);
   ASSERT_TRUE(WaitForFrames(path, 3));
-  EXPECT_EQ(GetParam().stop(handle, window), 1);
+  EXPECT_EQ(GetParam().stop(handle), 1);
   EXPECT_GE(CompleteAviFrames(path), 3);
   EXPECT_TRUE(Codes().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     StopPaths, EarlyStop,
-    testing::Values(STOPPATH{"StopPreview", [](uint32_t& h, HWND) { return Tavro_StopPreview(h); }},
-                    STOPPATH{"Close", [](uint32_t& h, HWND) { return Tavro_Close(h); }},
+    testing::Values(STOPPATH{"StopPreview", [](uint32_t& h) { return Tavro_StopPreview(h); }},
+                    STOPPATH{"Close", [](uint32_t& h) { return Tavro_Close(h); }},
                     STOPPATH{"Release",
-                             [](uint32_t& h, HWND window) {
+                             [](uint32_t& h) {
                                const int32_t released = Tavro_Release(h);
-                               h = Tavro_Initialize(window);  // for the fixture to release
+                               h = 0;  // released already
                                return released;
                              }}),
     [](const testing::TestParamInfo<STOPPATH>& info) { return info.param.name; });
@@ -164,21 +164,46 @@ TEST_F(Recording, ARecordingThatEndedMayBeFollowedByAnother) {
   EXPECT_TRUE(Codes().empty());
 }
 
-TEST_F(Recording, AMissingOrEmptyNameIsRefusedWithNineAndMakesNoFile) {
-  const std::vector<std::pair<const char*, std::function<int32_t()>>> calls = {
-      {"empty", [&] { return Tavro_Record(handle, "", 0, 0); }},
-      {"null", [&] { return Tavro_Record(handle, nullptr, 0, 0); }},
-      {"empty wide", [&] { return Tavro_RecordW(handle, u"", 0, 0); }},
-      {"null wide", [&] { return Tavro_RecordW(handle, nullptr, 0, 0); }},
+// An empty name is refused with 9, and so is a null narrow one; a null wide name is one that
+// does not convert (12).
+TEST_F(Recording, AMissingOrEmptyNameIsRefusedAndMakesNoFile) {
+  struct Case {
+    const char* name;
+    std::function<int32_t()> call;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {"empty", [&] { return Tavro_Record(handle, "", 0, 0); }, ErrParameter},
+      {"null", [&] { return Tavro_Record(handle, nullptr, 0, 0); }, ErrParameter},
+      {"empty wide", [&] { return Tavro_RecordW(handle, u"", 0, 0); }, ErrParameter},
+      {"null wide", [&] { return Tavro_RecordW(handle, nullptr, 0, 0); }, ErrFile},
   };
   const size_t files = FilesIn(tavro::test::ProcessTempDir());
-  for (const auto& [name, call] : calls) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(call(), 0);
-    EXPECT_EQ(Codes(), std::vector<int32_t>{ErrParameter});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.call(), 0);
+    EXPECT_EQ(Codes(), std::vector<int32_t>{c.code});
   }
   EXPECT_EQ(FilesIn(tavro::test::ProcessTempDir()), files);
   EXPECT_EQ(Tavro_Capture(handle), 1) << "the camera was left idle";
+}
+
+// Record clears the frame target: once the frame in flight at the call has gone out, the
+// frames the recording takes are not announced.
+TEST_F(Recording, DuringPreviewTheRecordingTakesOverTheFrames) {
+  ASSERT_EQ(Tavro_CallBackPreview(handle, frameWindow, nullptr, 0, 0), 1);
+  ASSERT_NE(NextFrameReady(), nullptr);
+  ASSERT_EQ(Tavro_Record(handle, path.c_str(), 0, 0), 1);
+  int announced = 0;
+  TvMessage message{};
+  while (TvPeekMessage(&message, frameWindow)) {
+  }
+  ASSERT_TRUE(WaitForFinishedFile(path));
+  while (TvPeekMessage(&message, frameWindow)) ++announced;
+  EXPECT_LE(announced, 1);
+  ASSERT_EQ(Tavro_StopPreview(handle), 1);
+  EXPECT_EQ(CompleteAviFrames(path), 2);
+  EXPECT_TRUE(Codes().empty());
 }
 
 TEST_F(Recording, WideNamesAreTakenAsUtf8OrRefusedWithTwelve) {

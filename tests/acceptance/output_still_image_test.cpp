@@ -93,6 +93,17 @@ TEST_F(StillImages, UnknownFormatCodesReturnZeroAndPostNothing) {
   EXPECT_TRUE(Codes().empty());
 }
 
+// A missing name is a file that cannot be opened: the writer's failure, without a code.
+TEST_F(StillImages, ANullNameSavesNothingInAnyFormat) {
+  ASSERT_EQ(Tavro_SnapShot(handle, nullptr, 0, 1), 1);
+  for (int32_t format = 0; format <= 6; ++format) {
+    SCOPED_TRACE(format);
+    EXPECT_EQ(Tavro_SaveImage(handle, nullptr, format), 0);
+    EXPECT_EQ(Tavro_SaveImage(handle, "", format), 0);
+  }
+  EXPECT_TRUE(Codes().empty());
+}
+
 TEST_F(StillImages, ASnapshotSavedInEachFormatReadsBack) {
   ASSERT_EQ(Tavro_SnapShot(handle, nullptr, 0, 1), 1);
   const std::vector<uint8_t> image = CurrentImage();
