@@ -56,7 +56,9 @@ class OpenedCamera : public testing::Test {
   // Releasing the camera stops its worker before the buffers go. A test that releases the
   // camera itself sets handle to 0.
   void TearDown() override {
-    if (handle != 0) EXPECT_EQ(Tavro_Release(handle), 1);
+    if (handle != 0) {
+      EXPECT_EQ(Tavro_Release(handle), 1);
+    }
     TvDestroyWindow(frameWindow);
     TvDestroyWindow(window);
   }
