@@ -1,17 +1,10 @@
 // The camera's side of the stored settings and configuration files: which of its members each
 // settings group fills, and the driver updates that follow a load.
 #include "camera/tavro.h"
+#include "camera/narrow_name.h"
 #include "device/tavro518qx_sdk.h"
-#include "platform/text/text.h"
 #include "settings/device_settings.h"
 #include "settings/video_settings.h"
-
-namespace {
-
-// Room for a wide file name converted to a narrow one, terminator included.
-constexpr std::size_t kNarrowNameBytes = 1024;
-
-}  // namespace
 
 int CTavro::LoadCaptureWindowPreset() {
   settings::CAPTUREWINDOW window = {m_nTotalH, m_nTotalV, m_nWidth,      m_nHeight,
@@ -81,10 +74,10 @@ int CTavro::LoadConfigFile(const char* name) {
 }
 
 int CTavro::LoadConfigFileW(const char16_t* name) {
-  char narrow[kNarrowNameBytes];
-  if (!tv::Utf16ToUtf8(name, narrow, sizeof narrow)) {
+  const CNarrowName narrow(name);
+  if (!narrow.IsValid()) {
     ReportError(ErrFile);
     return 0;
   }
-  return LoadConfigFile(narrow);
+  return LoadConfigFile(narrow.Get());
 }
