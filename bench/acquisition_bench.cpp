@@ -4,14 +4,9 @@
 // and without the default top-level preview window to draw into.
 #include <benchmark/benchmark.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <string>
 #include <vector>
 
+#include "isolated_settings.h"
 #include "platform/camsim/camsim_control.h"
 #include "tavro/tavro518qx.h"
 
@@ -69,16 +64,9 @@ BENCHMARK(BM_CallBackPreviewFullFrame)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  // A settings store and device table of the benchmark's own, so the user's stay untouched.
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("tavro-acquisition-bench-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  setenv("TAVRO_REGISTRY", (dir / "registry.sqlite").c_str(), 1);
-  setenv("TAVRO_SHM_NAME", dir.filename().c_str(), 1);
+  const IsolatedSettings settings("tavro-acquisition-bench");
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  shm_unlink(("/" + dir.filename().string()).c_str());
-  std::filesystem::remove_all(dir);
   return 0;
 }
