@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "imaging/bayer_layout.h"
 #include "imaging/pixel_rows.h"
@@ -209,12 +210,35 @@ void ConvertInteriorChunk(const Frame& frame, int32_t j, int32_t first, SourceSt
     blue[t] = D::Scale(select(redColumn, otherBlue, ownBlue), frame.gains.blue);
   }
   uint8_t* out = frame.DestRow(j) + static_cast<ptrdiff_t>(frame.x + first) * destStep;
-  for (int32_t t = 0; t < kChunk; ++t) {
+  const auto storePixel = [&](int32_t t) {
     uint8_t* pixel = out + static_cast<ptrdiff_t>(t) * destStep;
     D::Store(pixel, blue[t]);
     D::Store(pixel + sizeof(Sample), green[t]);
     D::Store(pixel + 2 * sizeof(Sample), red[t]);
+  };
+  // Tightly packed 8-bit pixels are laid out in 32-bit words, four pixels to three words, and the
+  // chunk goes out with one copy: three byte stores per pixel do not vectorise, the shifts do.
+  // Pixels with a fourth channel, which must keep its value, and 16-bit pixels, whose word stores
+  // cost no more than this, are stored channel by channel.
+  constexpr int32_t kPixelBytes = 3;
+  if (sizeof(Sample) != 1 || destStep != kPixelBytes) {
+    for (int32_t t = 0; t < kChunk; ++t) storePixel(t);
+    return;
   }
+  uint32_t pixels[kChunk];
+  for (int32_t t = 0; t < kChunk; ++t) {
+    pixels[t] = static_cast<uint32_t>(blue[t]) | static_cast<uint32_t>(green[t]) << 8 |
+                static_cast<uint32_t>(red[t]) << 16;
+  }
+  uint32_t laidOut[kChunk / 4 * 3];
+  for (int32_t g = 0; g < kChunk / 4; ++g) {
+    const uint32_t* p = &pixels[4 * g];
+    laidOut[3 * g] = p[0] | p[1] << 24;
+    laidOut[3 * g + 1] = p[1] >> 8 | p[2] << 16;
+    laidOut[3 * g + 2] = p[2] >> 16 | p[3] << 8;
+  }
+  static_assert(sizeof laidOut == kChunk * kPixelBytes);
+  std::memcpy(out, laidOut, sizeof laidOut);
 }
 
 template <typename Sample, typename SourceStep, typename DestStep>
