@@ -112,7 +112,6 @@ int CKLVSdkLib::StartTransfer() {
   SendPrepare();
   m_doneEvent.Reset();
   m_frameEvent.Reset();
-  m_xfer.bStopped = 0;
   m_xfer.bFailed = 0;
   m_xfer.nEndCode = 0;
   m_xfer.nRingSize = m_nRingSize;
@@ -120,6 +119,9 @@ int CKLVSdkLib::StartTransfer() {
   m_xfer.nWrite = 0;
   m_xfer.nRead = 0;
   m_xfer.pszPath = m_szPath;
+  // bStopped last: a consumer polling WaitFrame on another thread reads the ring fields as soon
+  // as it sees the run begin.
+  m_xfer.bStopped = 0;
 
   m_hThread = std::make_unique<tv::Thread>();
   if (!m_hThread->Start([this] { RunTransfer(); }, tv::ThreadPriority::Highest)) {
