@@ -1,6 +1,7 @@
 #include "imaging/bayer_demosaic.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -183,8 +184,14 @@ void ConvertInteriorChunk(const Frame& frame, int32_t j, int32_t first, SourceSt
     redColumns[t] = static_cast<Sum>(3 * D::Load(redNear + at) + D::Load(redFar + at));
     blueColumns[t] = static_cast<Sum>(3 * D::Load(blueNear + at) + D::Load(blueFar + at));
   }
-  // Whether pixel t (column first + t) sits in a red column alternates from firstRed on. Masks
-  // are all ones or zero, and plain integers: the vectoriser takes no bool arithmetic.
+  // Whether pixel t (column first + t) sits in a red column alternates from firstRed on, so the
+  // masks come from one constant row instead of being worked out per pixel. Masks are all ones or
+  // zero, and plain integers: the vectoriser takes no bool arithmetic.
+  static constexpr auto kRedColumnMasks = [] {
+    std::array<Sum, kChunk + 1> masks{};
+    for (int32_t t = 0; t < kChunk + 1; t += 2) masks[t] = static_cast<Sum>(-1);
+    return masks;
+  }();
   const int32_t firstRed = frame.layout.IsRedColumn(frame.left + first) ? 0 : 1;
   const Sum redRowMask = static_cast<Sum>(redRow ? -1 : 0);
   const auto select = [](Sum mask, Sum a, Sum b) {
@@ -192,7 +199,7 @@ void ConvertInteriorChunk(const Frame& frame, int32_t j, int32_t first, SourceSt
   };
   Sum blue[kChunk], green[kChunk], red[kChunk];
   for (int32_t t = 0; t < kChunk; ++t) {
-    const Sum redColumn = static_cast<Sum>(-(((t + firstRed) & 1) ^ 1));
+    const Sum redColumn = kRedColumnMasks[t + firstRed];
     const Sum greenHere = static_cast<Sum>(redColumn ^ redRowMask);
     const int32_t c = t + 2;
     const Sum ownRed = static_cast<Sum>(3 * redColumns[c] + redColumns[c - 2]);
