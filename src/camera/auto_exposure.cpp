@@ -29,8 +29,8 @@ int CTavro::AutoExposure(const CDibImage* raw) {
     m_pDriver->SetExposure(static_cast<uint16_t>(*next));
     m_analog.nExposure = *next;
   }
-  if (m_pAnalogDlg != nullptr) {
-    m_pAnalogDlg->SetDlgItemInt(gainMode ? kAnalogGlobalGainEdit : kAnalogExposureEdit, *next);
+  if (AnalogDialog* dialog = m_pAnalogDlg) {
+    dialog->SetDlgItemInt(gainMode ? kAnalogGlobalGainEdit : kAnalogExposureEdit, *next);
   }
   return 1;
 }

@@ -145,7 +145,7 @@ void CTavro::ProcessGray(CDibImage& raw) {
     filter.nGrayOffsetG1 = block.offset[kCellG1];
     filter.nGrayOffsetG2 = block.offset[kCellG2];
     filter.nGrayOffsetB = block.offset[kCellB];
-    if (m_pImageDlg != nullptr) m_pImageDlg->Refresh();
+    if (FilterDialog* dialog = m_pImageDlg) dialog->Refresh();
     // The dialog's "every frame" count is -1: counted down as an unsigned number it never
     // overflows.
     filter.nGrayGainAuto = static_cast<int32_t>(static_cast<uint32_t>(filter.nGrayGainAuto) - 1);

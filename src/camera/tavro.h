@@ -123,8 +123,9 @@ class CTavro {
   void DrawFrame();
   // Turns the raw frame into the colour mode's output image. Under m_csFrame.
   void ProcessFrame();
-  // Demosaics an 8 or 16-bit raw frame into a colour image with the camera's Bayer settings.
-  // Always 1.
+  // Demosaics an 8 or 16-bit raw frame into a colour image with the camera's Bayer settings,
+  // measuring the white balance first when it is on. A destination of another size or depth is
+  // left as it is. Always 1.
   int ConvertBayer(CDibImage* dest, const CDibImage* source);
   // Copies image to buffer, rows in memory order (topDown not 0) or last row first. 0 with code 5
   // (after the frame problem message) when size is below height x stride.

@@ -38,7 +38,7 @@ void CTavro::BalanceWhite(CDibImage& dest, const CDibImage& raw, int32_t mode) {
   m_filter.nBayerGainRed = block.redGain;
   m_filter.nBayerGainGreen = block.greenGain;
   m_filter.nBayerGainBlue = block.blueGain;
-  if (m_pImageDlg != nullptr) m_pImageDlg->Refresh();
+  if (FilterDialog* dialog = m_pImageDlg) dialog->Refresh();
   // A single-shot request ("Once") sets both flags with BayerGainAuto and ends after this frame;
   // BayerGainAuto alone keeps measuring every frame.
   if (m_filter.nBayerGainAuto != 0 && m_filter.nBalanceOnce1 != 0 && m_filter.nBalanceOnce2 != 0) {
