@@ -240,6 +240,8 @@ class TriggeredWorker : public Worker {
 };
 
 TEST_F(TriggeredWorker, EveryTriggerDeliversAFrameWithoutRate) {
+  // A rate left by an earlier preview must not reach the trigger records.
+  camera.m_nFrameRate = 123;
   ASSERT_EQ(camera.Trigger(frameWindow.get(), buffer.data(), Size(), 1), 1);
   EXPECT_TRUE(CameraAt(0).TriggerMode());
   EXPECT_EQ(CameraAt(0).TriggerWaitMs(), 3000u);
