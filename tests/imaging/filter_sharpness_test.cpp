@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "filter_test_image.h"
 #include "imaging/filters/filter_blocks.h"
@@ -45,26 +46,30 @@ class SharpenKernels : public testing::TestWithParam<SharpenCase> {
   int32_t Maximum() const { return GetParam().words ? 1023 : 255; }
 };
 
+// Rows wider than 512 columns are filtered in runs of columns; 1100 columns give two full runs
+// and a partial one.
 TEST_P(SharpenKernels, InteriorFollowsTheRuleAndTheBorderIsUntouched) {
   const SharpenCase& kind = GetParam();
-  constexpr int32_t kWidth = 11, kHeight = 9;
-  for (int32_t strength : {1, 10, 30}) {
-    TestImage source(kWidth, kHeight, kind.bytesPerPixel);
+  for (const auto& [width, height, strength] :
+       {std::tuple{11, 9, 1}, std::tuple{11, 9, 10}, std::tuple{11, 9, 30}, std::tuple{1100, 5, 7},
+        std::tuple{515, 6, 30}}) {
+    TestImage source(width, height, kind.bytesPerPixel);
     FillSource(source, 40 + static_cast<uint32_t>(strength));
-    TestImage dest(kWidth, kHeight, kind.bytesPerPixel);
+    TestImage dest(width, height, kind.bytesPerPixel);
     dest.FillRandom(99);  // what the result buffer held before the step
     TestImage before = dest;
     ValueBlock block{strength, 10};
     EXPECT_EQ(RunKernel(kind.kernel, dest, source, block), 1);
-    for (int32_t y = 0; y < kHeight; ++y) {
-      for (int32_t x = 0; x < kWidth; ++x) {
-        const bool border = x < 2 || y < 2 || x >= kWidth - 2 || y >= kHeight - 2;
+    for (int32_t y = 0; y < height; ++y) {
+      for (int32_t x = 0; x < width; ++x) {
+        const bool border = x < 2 || y < 2 || x >= width - 2 || y >= height - 2;
         for (int32_t c = 0; c < kind.channels; ++c) {
           const auto read = [&](int32_t sx, int32_t sy) { return Read(source, sx, sy, c); };
           const int32_t expected =
               border ? Read(before, x, y, c) : SharpenRule(read, x, y, strength, Maximum());
-          ASSERT_EQ(Read(dest, x, y, c), expected)
-              << kind.name << " S=" << strength << " at " << x << "," << y << " channel " << c;
+          ASSERT_EQ(Read(dest, x, y, c), expected) << kind.name << " " << width << " wide, S="
+                                                   << strength << " at " << x << "," << y
+                                                   << " channel " << c;
         }
         for (int32_t b = kind.channels * (kind.words ? 2 : 1); b < kind.bytesPerPixel; ++b) {
           EXPECT_EQ(dest.Byte(x, y, b), before.Byte(x, y, b)) << "fourth byte or word";

@@ -38,11 +38,16 @@ int32_t ApplySharpen(const imaging::KernelFrame& frame, void* param1, void*) {
 
   const int32_t sourceStep = frame.sourceBpp / static_cast<int32_t>(sizeof(Sample));
   const int32_t destStep = frame.destBpp / static_cast<int32_t>(sizeof(Sample));
+  const bool packed = sourceStep == Channels && destStep == Channels;
   const auto top = static_cast<Sample>(maximum);
   const int32_t lastColumn = frame.Width() - kBorder;  // exclusive
-  // The box sums are built from sums over the box's four rows, one per channel of each column,
-  // taken for a run of columns at a time so that the scratch space stays on the stack.
+  // A run of columns goes through flat rows of channel values on the stack, one loop per step, so
+  // that every step but the table lookup vectorises. The box sums are built from sums over the
+  // box's four rows, one per channel of each column.
+  constexpr int32_t kRunValues = kRunColumns * Channels;
   std::array<int32_t, (kRunColumns + kBoxWidth - 1) * Channels> columnSums;
+  std::array<int32_t, kRunValues> values, indices, steps;
+  std::array<Sample, kRunValues> results;
   for (int32_t row = kBorder; row < frame.Height() - kBorder; ++row) {
     const Sample* line0 = frame.SourceRow<Sample>(row - 2);
     const Sample* line1 = frame.SourceRow<Sample>(row - 1);
@@ -55,27 +60,43 @@ int32_t ApplySharpen(const imaging::KernelFrame& frame, void* param1, void*) {
     Sample* out = frame.DestRow<Sample>(row);
     for (int32_t first = kBorder; first < lastColumn; first += kRunColumns) {
       const int32_t end = std::min(first + kRunColumns, lastColumn);
+      const int32_t count = (end - first) * Channels;
       // Columns first - 2 .. end, the reach of the boxes of columns first .. end - 1.
       const int32_t summed = end - first + kBoxWidth - 1;
       const int32_t from = (first - kBoxBefore) * sourceStep;
-      if (sourceStep == Channels) {  // packed pixels: one flat loop for the vectoriser
+      if (packed) {
         for (int32_t k = 0; k < summed * Channels; ++k) columnSums[k] = columnSum(from + k);
+        for (int32_t k = 0; k < count; ++k) values[k] = std::min(centre[first * Channels + k], top);
       } else {
         for (int32_t i = 0; i < summed; ++i) {
           for (int32_t c = 0; c < Channels; ++c) {
             columnSums[i * Channels + c] = columnSum(from + i * sourceStep + c);
           }
         }
+        for (int32_t i = 0; i < end - first; ++i) {
+          for (int32_t c = 0; c < Channels; ++c) {
+            values[i * Channels + c] = std::min(centre[(first + i) * sourceStep + c], top);
+          }
+        }
       }
-      for (int32_t column = first; column < end; ++column) {
-        const int32_t* sums = &columnSums[(column - first) * Channels];
-        for (int32_t c = 0; c < Channels; ++c) {
-          const int32_t box =
-              sums[c] + sums[Channels + c] + sums[2 * Channels + c] + sums[3 * Channels + c];
-          const int32_t mean = box >> 4;
-          const int32_t v = std::min(centre[column * sourceStep + c], top);
-          const int32_t result = v + table[v - mean + maximum];
-          out[column * destStep + c] = static_cast<Sample>(std::clamp(result, 0, maximum));
+      // Value k of the run is channel k % Channels of column first + k / Channels; its box spans
+      // column sums k .. k + 3 Channels in steps of Channels.
+      for (int32_t k = 0; k < count; ++k) {
+        const int32_t box = columnSums[k] + columnSums[k + Channels] +
+                            columnSums[k + 2 * Channels] + columnSums[k + 3 * Channels];
+        indices[k] = values[k] - (box >> 4) + maximum;
+      }
+      for (int32_t k = 0; k < count; ++k) steps[k] = table[indices[k]];
+      for (int32_t k = 0; k < count; ++k) {
+        results[k] = static_cast<Sample>(std::clamp(values[k] + steps[k], 0, maximum));
+      }
+      if (packed) {
+        std::copy_n(results.data(), count, out + first * Channels);
+      } else {
+        for (int32_t i = 0; i < end - first; ++i) {
+          for (int32_t c = 0; c < Channels; ++c) {
+            out[(first + i) * destStep + c] = results[i * Channels + c];
+          }
         }
       }
     }
