@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 #include "filter_test_image.h"
 #include "imaging/filters/filter_blocks.h"
@@ -67,9 +68,9 @@ TEST_P(SharpenKernels, InteriorFollowsTheRuleAndTheBorderIsUntouched) {
           const auto read = [&](int32_t sx, int32_t sy) { return Read(source, sx, sy, c); };
           const int32_t expected =
               border ? Read(before, x, y, c) : SharpenRule(read, x, y, strength, Maximum());
-          ASSERT_EQ(Read(dest, x, y, c), expected) << kind.name << " " << width << " wide, S="
-                                                   << strength << " at " << x << "," << y
-                                                   << " channel " << c;
+          ASSERT_EQ(Read(dest, x, y, c), expected)
+              << kind.name << " " << width << " wide, S=" << strength << " at " << x << "," << y
+              << " channel " << c;
         }
         for (int32_t b = kind.channels * (kind.words ? 2 : 1); b < kind.bytesPerPixel; ++b) {
           EXPECT_EQ(dest.Byte(x, y, b), before.Byte(x, y, b)) << "fourth byte or word";
@@ -151,5 +152,47 @@ TEST(Sharpen8, PicturesOfFourOrFewerRowsAreLeftAlone) {
   RunKernel(Sharpen8, dest, source, block);
   EXPECT_TRUE(dest.SameBytes(TestImage(10, 4, 1)));
 }
+
+// Deeper 16-bit channels: up to 11 bits the sums still fit the narrow lanes, from 12 bits they take
+// wide ones. Words are random over the whole 16-bit range, so values above the maximum occur too.
+struct DepthCase {
+  RasterKernel kernel;
+  int32_t bytesPerPixel;
+  int32_t channels;
+  int32_t bitDepth;
+};
+
+class SharpenBitDepths : public testing::TestWithParam<DepthCase> {};
+
+TEST_P(SharpenBitDepths, InteriorFollowsTheRule) {
+  const DepthCase& c = GetParam();
+  const int32_t maximum = (1 << c.bitDepth) - 1;
+  for (const auto& [width, height] : {std::pair{9, 7}, std::pair{600, 5}}) {
+    TestImage source(width, height, c.bytesPerPixel);
+    source.FillRandomWords(static_cast<uint32_t>(c.bitDepth), 65536);
+    TestImage dest(width, height, c.bytesPerPixel);
+    ValueBlock block{23, c.bitDepth};
+    RunKernel(c.kernel, dest, source, block);
+    for (int32_t y = 2; y < height - 2; ++y) {
+      for (int32_t x = 2; x < width - 2; ++x) {
+        for (int32_t ch = 0; ch < c.channels; ++ch) {
+          const auto read = [&](int32_t sx, int32_t sy) -> int32_t {
+            return source.Word(sx, sy, ch);
+          };
+          ASSERT_EQ(dest.Word(x, y, ch), SharpenRule(read, x, y, 23, maximum))
+              << c.bitDepth << " bits, " << width << " wide, at " << x << "," << y << " channel "
+              << ch;
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, SharpenBitDepths,
+                         testing::Values(DepthCase{Sharpen16, 2, 1, 11},
+                                         DepthCase{Sharpen16, 2, 1, 12},
+                                         DepthCase{Sharpen16, 2, 1, 16},
+                                         DepthCase{SharpenRgb48, 6, 3, 12},
+                                         DepthCase{SharpenRgb48, 8, 3, 16}));
 
 }  // namespace
