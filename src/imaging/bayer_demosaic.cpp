@@ -1,7 +1,6 @@
 #include "imaging/bayer_demosaic.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -151,10 +150,15 @@ inline void ConvertPixel(const Frame& frame, int32_t i, int32_t j, SourceStep so
 // The interior runs in chunks of kChunk pixels through planar rows of Depth::Sum (16-bit lanes for
 // 8-bit frames). The bilinear blend is separable: with V(c) = 3 S(c, near row) + S(c, far row) of
 // one colour, the blend at a pixel is 3 V(near column) + V(far column), bit for bit the same sum as
-// DemosaicPixel's. Every loop over a chunk has a constant trip count and selects with masks
-// instead of branches, so it vectorises at -O2.
+// DemosaicPixel's. The chunk's columns are split by parity, so that within each half every pixel
+// has the same colour class: the loops have constant trip counts, no branches and no selects, and
+// vectorise at -O2.
 constexpr int32_t kChunk = 64;
 constexpr int32_t kColumnSlack = 8;
+constexpr int32_t kPairs = kChunk / 2;
+// Entries per parity of the split column rows: a chunk needs kPairs + 3 of them, and their last
+// column stays within the kChunk + kColumnSlack columns from first - 2 that a chunk may read.
+constexpr int32_t kSplitColumns = (kChunk + kColumnSlack) / 2;
 
 template <typename Sample, typename SourceStep, typename DestStep>
 void ConvertInteriorChunk(const Frame& frame, int32_t j, int32_t first, SourceStep sourceStep,
@@ -176,46 +180,52 @@ void ConvertInteriorChunk(const Frame& frame, int32_t j, int32_t first, SourceSt
   const uint8_t* const above = row(-1);
   const uint8_t* const here = row(0);
 
-  // Index t of the column arrays is column first - 2 + t. A chunk needs kChunk + 3 of them; the
-  // last few of kChunk + kColumnSlack only round the count up for the vectoriser.
-  Sum redColumns[kChunk + kColumnSlack], blueColumns[kChunk + kColumnSlack];
-  for (int32_t t = 0; t < kChunk + kColumnSlack; ++t) {
-    const ptrdiff_t at = static_cast<ptrdiff_t>(t) * sourceStep;
-    redColumns[t] = static_cast<Sum>(3 * D::Load(redNear + at) + D::Load(redFar + at));
-    blueColumns[t] = static_cast<Sum>(3 * D::Load(blueNear + at) + D::Load(blueFar + at));
+  // Column u counts from first - 2, so pixel t (column first + t) is at u = t + 2 and pixel pair q
+  // (pixels 2q, 2q + 1) at u = 2q + 2, 2q + 3. Even u carry one of red and blue, called E here,
+  // odd u the other, O: red is E when pixel 0 sits in a red column.
+  const bool redIsEven = frame.layout.IsRedColumn(frame.left + first);
+  const uint8_t* const evenNear = redIsEven ? redNear : blueNear;
+  const uint8_t* const evenFar = redIsEven ? redFar : blueFar;
+  const uint8_t* const oddNear = redIsEven ? blueNear : redNear;
+  const uint8_t* const oddFar = redIsEven ? blueFar : redFar;
+  // The green pair of a pixel whose own sample is green lies on the diagonal (u - 1 above, u here),
+  // else on the other one (u above, u - 1 here). Pixel 2q is green when its column's colour is red
+  // in a blue row or blue in a red row; either way one of its greens comes from the odd columns of
+  // one row (greensOdd) and one from the even columns of the other (greensEven).
+  const bool evenPixelGreen = redIsEven != redRow;
+  const uint8_t* const greensOdd = evenPixelGreen ? above : here;
+  const uint8_t* const greensEven = evenPixelGreen ? here : above;
+
+  // Split column rows: evenSums[m] and oddSums[m] are V at u = 2m and u = 2m + 1, oddGreens[m] and
+  // evenGreens[m] the green samples there.
+  Sum evenSums[kSplitColumns], oddSums[kSplitColumns];
+  Sum oddGreens[kSplitColumns], evenGreens[kSplitColumns];
+  for (int32_t m = 0; m < kSplitColumns; ++m) {
+    const ptrdiff_t even = static_cast<ptrdiff_t>(2 * m) * sourceStep;
+    const ptrdiff_t odd = even + sourceStep;
+    evenSums[m] = static_cast<Sum>(3 * D::Load(evenNear + even) + D::Load(evenFar + even));
+    oddSums[m] = static_cast<Sum>(3 * D::Load(oddNear + odd) + D::Load(oddFar + odd));
+    oddGreens[m] = static_cast<Sum>(D::Load(greensOdd + odd));
+    evenGreens[m] = static_cast<Sum>(D::Load(greensEven + even));
   }
-  // Whether pixel t (column first + t) sits in a red column alternates from firstRed on, so the
-  // masks come from one constant row instead of being worked out per pixel. Masks are all ones or
-  // zero, and plain integers: the vectoriser takes no bool arithmetic.
-  static constexpr auto kRedColumnMasks = [] {
-    std::array<Sum, kChunk + 1> masks{};
-    for (int32_t t = 0; t < kChunk + 1; t += 2) masks[t] = static_cast<Sum>(-1);
-    return masks;
-  }();
-  const int32_t firstRed = frame.layout.IsRedColumn(frame.left + first) ? 0 : 1;
-  const Sum redRowMask = static_cast<Sum>(redRow ? -1 : 0);
-  const auto select = [](Sum mask, Sum a, Sum b) {
-    return static_cast<Sum>((mask & a) | (~mask & b));
-  };
-  Sum blue[kChunk], green[kChunk], red[kChunk];
-  for (int32_t t = 0; t < kChunk; ++t) {
-    const Sum redColumn = kRedColumnMasks[t + firstRed];
-    const Sum greenHere = static_cast<Sum>(redColumn ^ redRowMask);
-    const int32_t c = t + 2;
-    const Sum ownRed = static_cast<Sum>(3 * redColumns[c] + redColumns[c - 2]);
-    const Sum otherRed = static_cast<Sum>(3 * redColumns[c - 1] + redColumns[c + 1]);
-    const Sum ownBlue = static_cast<Sum>(3 * blueColumns[c] + blueColumns[c - 2]);
-    const Sum otherBlue = static_cast<Sum>(3 * blueColumns[c - 1] + blueColumns[c + 1]);
-    const ptrdiff_t at = static_cast<ptrdiff_t>(c) * sourceStep;
-    const ptrdiff_t before = at - sourceStep;
-    // Greens on the diagonal through (x, y) when that sample is green, else the other diagonal.
-    const Sum diagonal = static_cast<Sum>(D::Load(above + before) + D::Load(here + at));
-    const Sum antiDiagonal = static_cast<Sum>(D::Load(above + at) + D::Load(here + before));
-    green[t] =
-        static_cast<Sum>(std::min<Sum>(select(greenHere, diagonal, antiDiagonal) >> 1, kMax));
-    red[t] = D::Scale(select(redColumn, ownRed, otherRed), frame.gains.red);
-    blue[t] = D::Scale(select(redColumn, otherBlue, ownBlue), frame.gains.blue);
+  // Pixel 2q (u = 2q + 2) sits in an E column: its E blend is 3 E(2q + 2) + E(2q), its O blend
+  // 3 O(2q + 1) + O(2q + 3). Pixel 2q + 1 (u = 2q + 3) sits in an O column: 3 O(2q + 3) + O(2q + 1)
+  // and 3 E(2q + 2) + E(2q + 4).
+  const int32_t evenFactor = redIsEven ? frame.gains.red : frame.gains.blue;
+  const int32_t oddFactor = redIsEven ? frame.gains.blue : frame.gains.red;
+  Sum evenColour[kChunk], oddColour[kChunk], green[kChunk];
+  for (int32_t q = 0; q < kPairs; ++q) {
+    const Sum nearEven = static_cast<Sum>(3 * evenSums[q + 1]);
+    evenColour[2 * q] = D::Scale(static_cast<Sum>(nearEven + evenSums[q]), evenFactor);
+    evenColour[2 * q + 1] = D::Scale(static_cast<Sum>(nearEven + evenSums[q + 2]), evenFactor);
+    oddColour[2 * q] = D::Scale(static_cast<Sum>(3 * oddSums[q] + oddSums[q + 1]), oddFactor);
+    oddColour[2 * q + 1] = D::Scale(static_cast<Sum>(3 * oddSums[q + 1] + oddSums[q]), oddFactor);
+    green[2 * q] = std::min<Sum>(static_cast<Sum>(oddGreens[q] + evenGreens[q + 1]) >> 1, kMax);
+    green[2 * q + 1] =
+        std::min<Sum>(static_cast<Sum>(oddGreens[q + 1] + evenGreens[q + 1]) >> 1, kMax);
   }
+  const Sum* const red = redIsEven ? evenColour : oddColour;
+  const Sum* const blue = redIsEven ? oddColour : evenColour;
   uint8_t* out = frame.DestRow(j) + static_cast<ptrdiff_t>(frame.x + first) * destStep;
   const auto storePixel = [&](int32_t t) {
     uint8_t* pixel = out + static_cast<ptrdiff_t>(t) * destStep;
