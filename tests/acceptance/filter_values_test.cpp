@@ -264,7 +264,9 @@ TEST_P(StoredGainsAtRelease, FollowTheGlobalGainAndTheColourGainWrites) {
   const uint32_t handle = Tavro_Initialize(nullptr);
   ASSERT_NE(handle, 0u);
   ASSERT_EQ(Tavro_SetGlobalGain(handle, 700), 1);
-  if (GetParam().clear != nullptr) ASSERT_EQ(GetParam().clear(handle, 0), 1);
+  if (GetParam().clear != nullptr) {
+    ASSERT_EQ(GetParam().clear(handle, 0), 1);
+  }
   ASSERT_EQ(Tavro_Release(handle), 1);
 
   uint32_t stored = 0;

@@ -164,7 +164,9 @@ TEST(SimulatorEnvironment, ConfigurationComesFromTheEnvironment) {
     EXPECT_EQ(config.slots, c.slots) << (c.devices ? c.devices : "(unset)");
     EXPECT_EQ(config.rate, c.expectedRate);
     EXPECT_EQ(config.scene.kind, c.kind);
-    if (c.kind == Scene::Kind::Picture) EXPECT_EQ(config.scene.path, c.scene);
+    if (c.kind == Scene::Kind::Picture) {
+      EXPECT_EQ(config.scene.path, c.scene);
+    }
     EXPECT_EQ(config.triggerPeriodMs, c.period);
     EXPECT_EQ(config.readout.width, 1600);
   }
