@@ -233,6 +233,29 @@ INSTANTIATE_TEST_SUITE_P(Values, StoredWaitTime,
                          testing::Values(WaitTimeCase{-1, 1}, WaitTimeCase{INT32_MIN, 1},
                                          WaitTimeCase{0, 0}, WaitTimeCase{500, 500}));
 
+// The mended wait time keeps the preview worker polling: frames arrive and a stop comes back.
+TEST_F(SettingsRegistry, ANegativeStoredWaitTimePreviewsAndStops) {
+  Seed(CameraKey(0), {{"Size", 0}, {"Color", 0}, {"WaitTime", -1}});
+  SeedPreset(0, 1600, 1200, 64, 48, 0, 0, 4);
+  Camera camera;
+  ASSERT_EQ(Tavro_SetPreviewWindow(camera.handle(), nullptr, 0, 0, 0, 0), 1);
+  const HWND frames = TvCreateMessageWindow();
+  std::vector<uint8_t> frame(64 * 48);
+  ASSERT_EQ(Tavro_CallBackPreview(camera.handle(), frames, frame.data(),
+                                  static_cast<int32_t>(frame.size()), 1),
+            1);
+  for (int received = 0; received < 3; ++received) {
+    TvMessage message{};
+    ASSERT_EQ(TvGetMessage(&message, frames, 20000), 1) << "frame " << received;
+    EXPECT_EQ(message.message, static_cast<uint32_t>(TAVRO_MSG_FRAME));
+    EXPECT_NE(message.wParam, 0u);
+  }
+  EXPECT_EQ(Tavro_StopPreview(camera.handle()), 1);
+  EXPECT_EQ(camera.Codes(), std::vector<int32_t>{});
+  EXPECT_EQ(camera.Release(), 1);
+  TvDestroyWindow(frames);
+}
+
 // Values no interface would accept are loaded as they stand, and nothing fails because of them.
 TEST_F(SettingsRegistry, OutOfRangeStoredValuesAreHarmless) {
   Seed(CameraKey(0),
