@@ -1,0 +1,185 @@
+// Application threads calling the exports while the camera's own threads run: reads and saves
+// of the current frame during preview and recording, filter changes from another thread, the
+// frame window going away under the worker, and cameras opened and released on threads of
+// their own. Each test meets the library's threads at their shared buffers, windows, handle
+// registry and settings store, so a sanitizer build of it shows any unguarded access.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "output_fixture.h"
+
+namespace {
+
+using acquisition_test::ChartCamera;
+using acquisition_test::FrameBytes;
+using acquisition_test::HasDetail;
+using acquisition_test::kWidth;
+using acquisition_test::OpenedCamera;
+using output_acceptance::TestFilePath;
+
+constexpr int32_t kColourFrame = FrameBytes(3);
+constexpr int kReads = 40;
+
+class ConcurrentCalls : public OpenedCamera {
+ protected:
+  // Takes count frame-ready messages; false when one does not come or a problem is announced.
+  bool TakeFrames(int count) {
+    for (int i = 0; i < count; ++i) {
+      TvMessage message{};
+      if (!NextFrameMessage(&message) || message.message != TAVRO_MSG_FRAME ||
+          message.lParam != 0) {
+        return false;
+      }
+    }
+    return true;
+  }
+};
+
+TEST_F(ConcurrentCalls, ReadsAndSavesOnOtherThreadsDuringPreviewGetWholeFrames) {
+  ASSERT_EQ(Tavro_CallBackPreview(handle, frameWindow, buffer.data(), kColourFrame, 1), 1);
+  ASSERT_TRUE(TakeFrames(1));
+
+  std::atomic<int> readsTaken{0};
+  std::atomic<int> readsWithDetail{0};
+  std::thread reader([&] {
+    std::vector<uint8_t> frame(kColourFrame);
+    for (int i = 0; i < kReads; ++i) {
+      if (Tavro_GetImage(handle, frame.data(), kColourFrame, 1) == 1) ++readsTaken;
+      if (HasDetail(frame, 3)) ++readsWithDetail;
+    }
+  });
+  const std::string path = TestFilePath(".bmp");
+  std::atomic<int> saves{0};
+  std::thread saver([&] {
+    for (int i = 0; i < 5; ++i) saves += Tavro_SaveImage(handle, path.c_str(), 0);
+  });
+  // Filters changed from a third thread while frames are being processed with them.
+  for (int value = -20; value <= 20; value += 5) {
+    EXPECT_EQ(Tavro_SetBrightness(handle, value), 1);
+    EXPECT_EQ(Tavro_SetContrast(handle, value), 1);
+  }
+  reader.join();
+  saver.join();
+
+  EXPECT_EQ(readsTaken.load(), kReads);
+  EXPECT_EQ(readsWithDetail.load(), kReads);
+  EXPECT_EQ(saves.load(), 5);
+  EXPECT_EQ(output_test::ReadBytes(path).size(),
+            14u + 40u + static_cast<uint32_t>(kColourFrame));
+  EXPECT_TRUE(TakeFrames(2)) << "preview goes on";
+  EXPECT_EQ(Tavro_StopPreview(handle), 1);
+  EXPECT_TRUE(Codes().empty());
+}
+
+TEST_F(ConcurrentCalls, ARecordingStoppedWhileAnotherThreadReadsIsFinished) {
+  const std::string path = TestFilePath(".avi");
+  ASSERT_EQ(Tavro_Record(handle, path.c_str(), 600000, 0), 1);
+  ASSERT_TRUE(output_acceptance::WaitForFrames(path, 2));
+
+  std::atomic<int> readsTaken{0};
+  std::thread reader([&] {
+    std::vector<uint8_t> frame(kColourFrame);
+    for (int i = 0; i < kReads; ++i) {
+      readsTaken += Tavro_GetImage(handle, frame.data(), kColourFrame, 0);
+    }
+  });
+  reader.join();
+  ASSERT_EQ(Tavro_StopPreview(handle), 1);
+
+  EXPECT_EQ(readsTaken.load(), kReads);
+  EXPECT_GE(output_acceptance::CompleteAviFrames(path), 2);
+  EXPECT_TRUE(Codes().empty());
+}
+
+TEST_F(ConcurrentCalls, AFrameWindowDestroyedDuringPreviewLeavesTheWorkerRunning) {
+  ASSERT_EQ(Tavro_CallBackPreview(handle, frameWindow, buffer.data(), kColourFrame, 1), 1);
+  ASSERT_TRUE(TakeFrames(1));
+  ASSERT_EQ(TvDestroyWindow(frameWindow), 1);
+  frameWindow = nullptr;
+
+  // The worker keeps processing and posting to the window it was given; posts to a destroyed
+  // window are dropped. New frames keep reaching the image the application reads.
+  const uint64_t before = tv::camsim::CameraAt(0).FramesDelivered();
+  std::vector<uint8_t> frame(kColourFrame);
+  bool moved = false;
+  for (int wait = 0; wait < 2000 && !moved; ++wait) {
+    ASSERT_EQ(Tavro_GetImage(handle, frame.data(), kColourFrame, 1), 1);
+    moved = tv::camsim::CameraAt(0).FramesDelivered() > before + 2;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(moved);
+  EXPECT_EQ(Tavro_StopPreview(handle), 1);
+  EXPECT_TRUE(Codes().empty());
+}
+
+TEST_F(ConcurrentCalls, APreviewStartedOnOneThreadIsReleasedOnAnother) {
+  ASSERT_EQ(Tavro_CallBackPreview(handle, frameWindow, buffer.data(), kColourFrame, 1), 1);
+  ASSERT_TRUE(TakeFrames(2));
+  int32_t released = 0;
+  std::thread releaser([&] { released = Tavro_Release(handle); });
+  releaser.join();
+  EXPECT_EQ(released, 1);
+  EXPECT_EQ(Tavro_Release(handle), 0) << "the handle is gone";
+  handle = 0;
+}
+
+// Two cameras, each opened, streamed and released by a thread of its own, while the main
+// thread opens and releases cameras without a device: the handle registry, the settings store,
+// the shared device table and the device name space are all met from several threads.
+class CamerasOnTheirOwnThreads : public testing::Test {
+ protected:
+  void SetUp() override {
+    TvRegDeleteKey("Software\\Halvern\\Tavro518QXRQTSdk");
+    tv::camsim::Config config = ChartCamera();
+    config.slots = {0, 1};
+    tv::camsim::Configure(config);
+  }
+};
+
+// Opens a camera on device, streams until three frames arrived and releases it; the number of
+// steps that worked (five when all did).
+int StreamAndRelease(int device) {
+  HWND window = TvCreateMessageWindow();
+  HWND frameWindow = TvCreateMessageWindow();
+  std::vector<uint8_t> frame(kColourFrame);
+  int steps = 0;
+  const uint32_t handle = Tavro_Initialize(window);
+  if (handle != 0) {
+    steps += Tavro_SetDeviceNumber(handle, device);
+    steps += Tavro_SetCaptureWindowEx(handle, 1600, 0, kWidth, 1200, 0, kHeight);
+    steps += Tavro_CallBackPreview(handle, frameWindow, frame.data(), kColourFrame, 1);
+    int frames = 0;
+    TvMessage message{};
+    while (frames < 3 && TvGetMessage(&message, frameWindow, 20000) == 1) {
+      if (message.message == TAVRO_MSG_FRAME && message.lParam == 0) ++frames;
+    }
+    steps += frames == 3 ? 1 : 0;
+    steps += Tavro_Release(handle);
+  }
+  TvDestroyWindow(frameWindow);
+  TvDestroyWindow(window);
+  return steps;
+}
+
+TEST_F(CamerasOnTheirOwnThreads, StreamAndReleaseWhileOthersComeAndGo) {
+  int steps0 = 0, steps1 = 0;
+  std::thread first([&] { steps0 = StreamAndRelease(0); });
+  std::thread second([&] { steps1 = StreamAndRelease(1); });
+  int cycles = 0;
+  for (int i = 0; i < 10; ++i) {
+    const uint32_t handle = Tavro_Initialize(nullptr);
+    if (handle != 0 && Tavro_GetWaitTime(handle) >= 0 && Tavro_Release(handle) == 1) ++cycles;
+  }
+  first.join();
+  second.join();
+  EXPECT_EQ(steps0, 5);
+  EXPECT_EQ(steps1, 5);
+  EXPECT_EQ(cycles, 10);
+}
+
+}  // namespace
