@@ -18,6 +18,7 @@ namespace {
 using acquisition_test::ChartCamera;
 using acquisition_test::FrameBytes;
 using acquisition_test::HasDetail;
+using acquisition_test::kHeight;
 using acquisition_test::kWidth;
 using acquisition_test::OpenedCamera;
 using output_acceptance::TestFilePath;
