@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,6 +119,20 @@ TEST_F(ConcurrentCalls, AFrameWindowDestroyedDuringPreviewLeavesTheWorkerRunning
   EXPECT_TRUE(Codes().empty());
 }
 
+TEST_F(ConcurrentCalls, AParentWindowDestroyedDuringPreviewTakesThePreviewWindowHarmlessly) {
+  HWND parent = TvCreateWindow(nullptr, 0, 0, 200, 100, "parent");
+  ASSERT_NE(parent, nullptr);
+  ASSERT_EQ(Tavro_SetPreviewWindow(handle, parent, 0, 0, kWidth, kHeight), 1);
+  ASSERT_EQ(Tavro_CallBackPreview(handle, frameWindow, buffer.data(), kColourFrame, 1), 1);
+  ASSERT_TRUE(TakeFrames(2));
+  // The worker is drawing into the child window while its parent, and with it the child, goes.
+  ASSERT_EQ(TvDestroyWindow(parent), 1);
+  EXPECT_TRUE(TakeFrames(3)) << "frames are still processed and announced";
+  EXPECT_EQ(Tavro_StopPreview(handle), 1);
+  EXPECT_EQ(Tavro_Close(handle), 1);
+  EXPECT_TRUE(Codes().empty());
+}
+
 TEST_F(ConcurrentCalls, APreviewStartedOnOneThreadIsReleasedOnAnother) {
   ASSERT_EQ(Tavro_CallBackPreview(handle, frameWindow, buffer.data(), kColourFrame, 1), 1);
   ASSERT_TRUE(TakeFrames(2));
@@ -129,9 +144,10 @@ TEST_F(ConcurrentCalls, APreviewStartedOnOneThreadIsReleasedOnAnother) {
   handle = 0;
 }
 
-// Two cameras, each opened, streamed and released by a thread of its own, while the main
-// thread opens and releases cameras without a device: the handle registry, the settings store,
-// the shared device table and the device name space are all met from several threads.
+// Two cameras, each opened, streamed and released by a thread of its own, while the main thread
+// looks up handles that do not exist: the handle registry, the settings store, the shared device
+// table and the device name space are all met from several threads. Both cameras are opened
+// before either streams, since opening a camera starts up the sensor of device 0.
 class CamerasOnTheirOwnThreads : public testing::Test {
  protected:
   void SetUp() override {
@@ -142,9 +158,9 @@ class CamerasOnTheirOwnThreads : public testing::Test {
   }
 };
 
-// Opens a camera on device, streams until three frames arrived and releases it; the number of
-// steps that worked (five when all did).
-int StreamAndRelease(int device) {
+// Opens a camera on device, waits at opened until the other camera is open too, streams until
+// three frames arrived and releases it; the number of steps that worked (five when all did).
+int StreamAndRelease(int device, std::latch& opened) {
   HWND window = TvCreateMessageWindow();
   HWND frameWindow = TvCreateMessageWindow();
   std::vector<uint8_t> frame(kColourFrame);
@@ -153,6 +169,9 @@ int StreamAndRelease(int device) {
   if (handle != 0) {
     steps += Tavro_SetDeviceNumber(handle, device);
     steps += Tavro_SetCaptureWindowEx(handle, 1600, 0, kWidth, 1200, 0, kHeight);
+  }
+  opened.arrive_and_wait();
+  if (handle != 0) {
     steps += Tavro_CallBackPreview(handle, frameWindow, frame.data(), kColourFrame, 1);
     int frames = 0;
     TvMessage message{};
@@ -167,20 +186,27 @@ int StreamAndRelease(int device) {
   return steps;
 }
 
-TEST_F(CamerasOnTheirOwnThreads, StreamAndReleaseWhileOthersComeAndGo) {
+TEST_F(CamerasOnTheirOwnThreads, StreamAndReleaseWhileUnknownHandlesAreLookedUp) {
+  std::latch opened(2);
   int steps0 = 0, steps1 = 0;
-  std::thread first([&] { steps0 = StreamAndRelease(0); });
-  std::thread second([&] { steps1 = StreamAndRelease(1); });
-  int cycles = 0;
-  for (int i = 0; i < 10; ++i) {
-    const uint32_t handle = Tavro_Initialize(nullptr);
-    if (handle != 0 && Tavro_GetWaitTime(handle) >= 0 && Tavro_Release(handle) == 1) ++cycles;
+  std::atomic<bool> done{false};
+  std::thread first([&] { steps0 = StreamAndRelease(0, opened); });
+  std::thread second([&] { steps1 = StreamAndRelease(1, opened); });
+  std::thread joiner([&] {
+    first.join();
+    second.join();
+    done = true;
+  });
+  int lookups = 0, refused = 0;
+  while (!done) {
+    ++lookups;
+    if (Tavro_GetWaitTime(0xFFFFFFF0u) == -1) ++refused;
+    std::this_thread::yield();
   }
-  first.join();
-  second.join();
+  joiner.join();
   EXPECT_EQ(steps0, 5);
   EXPECT_EQ(steps1, 5);
-  EXPECT_EQ(cycles, 10);
+  EXPECT_EQ(refused, lookups);
 }
 
 }  // namespace
