@@ -43,8 +43,7 @@ int32_t WriteAnalogValue(CTavro& camera, int32_t id, int32_t value) {
   if (id == kGlobalGain) {
     if (!ValueRange{0, driver.GetMaxGlobalGain()}.Accepts(value)) return ErrParameter;
     if (!driver.SetGlobalGain(static_cast<uint16_t>(value))) return ErrDeviceAccess;
-    analog.nGlobalGain = analog.nColorR = analog.nColorG1 = analog.nColorG2 = analog.nColorB =
-        value;
+    camera.StoreGlobalGain(value);
     return 0;
   }
   if (id == kExposureTime) {
