@@ -1,13 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "api/sdk_chain.h"
 #include "camera/message_helpers.h"
-#include "camera/tavro.h"
-#include "device/tavro518qx_sdk.h"
 #include "platform/camsim/camsim_control.h"
 #include "tavro/tavro518qx.h"
 
@@ -43,7 +39,6 @@ class Exports : public testing::Test {
     for (int32_t code; (code = Tavro_GetLastError(handle)) != 0;) codes.push_back(code);
     return codes;
   }
-  CTavro& Camera() { return *g_sdkChain.Find(handle)->pCamera; }
 
   MessageWindow window;
   uint32_t handle = 0;
@@ -162,10 +157,11 @@ TEST_F(Exports, StatusIsAlwaysZero) {
 }
 
 TEST_F(Exports, WidthAndHeightAreTheCaptureWindowsEffectiveSize) {
-  EXPECT_EQ(Tavro_Width(handle), Camera().m_nWidth);
-  EXPECT_EQ(Tavro_Height(handle), Camera().m_nHeight);
-  Camera().m_nWidth = 640;
-  Camera().m_nHeight = 480;
+  int32_t width = 0, height = 0;
+  ASSERT_EQ(Tavro_GetCaptureWindowEx(handle, nullptr, nullptr, &width, nullptr, nullptr, &height), 1);
+  EXPECT_EQ(Tavro_Width(handle), width);
+  EXPECT_EQ(Tavro_Height(handle), height);
+  ASSERT_EQ(Tavro_SetCaptureWindowEx(handle, 1600, 0, 640, 1200, 0, 480), 1);
   EXPECT_EQ(Tavro_Width(handle), 640);
   EXPECT_EQ(Tavro_Height(handle), 480);
 }
@@ -196,7 +192,6 @@ TEST_F(Exports, RegisterWritesCutTheirValuesAsTheirWidthSays) {
   tv::camsim::Config config;
   config.rate = tv::camsim::Rate::Max;
   tv::camsim::Configure(config);
-  if (!Camera().m_pDriver) Camera().m_pDriver = std::make_unique<CTavro518QXRQTSdk>();
 
   int32_t ok = 0;
   ASSERT_EQ(Tavro_WriteRegister(handle, 0x123, 0x12345), 1);

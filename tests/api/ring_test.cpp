@@ -2,12 +2,13 @@
 
 #include <vector>
 
+#include "api/ring.h"
 #include "api/sdk_chain.h"
 
 namespace {
 
 // Handles from the head along pNext, and checks that pPrev walks the same ring backwards.
-std::vector<uint32_t> Walk(const CSdkChain& chain) {
+std::vector<uint32_t> Walk(const CTRing<CSDKDATA>& chain) {
   std::vector<uint32_t> handles;
   if (chain.m_pHead == nullptr) return handles;
   const CSDKDATA* element = chain.m_pHead;
@@ -25,14 +26,13 @@ class Ring : public testing::Test {
   void AddHandles(std::initializer_list<uint32_t> handles) {
     for (uint32_t handle : handles) ASSERT_TRUE(chain.Add({handle, nullptr, nullptr, nullptr}));
   }
-  CSdkChain chain;
+  CTRing<CSDKDATA> chain;
 };
 
 TEST_F(Ring, StartsEmpty) {
   EXPECT_EQ(chain.m_pHead, nullptr);
   EXPECT_EQ(chain.m_nCount, 0);
   EXPECT_FALSE(chain.Seek(1));
-  EXPECT_EQ(chain.Find(1), nullptr);
   EXPECT_EQ(chain.RemoveHead(), 0);
 }
 
@@ -66,10 +66,8 @@ TEST_F(Ring, AMissLeavesTheHeadOnTheElementBeforeTheOldHead) {
   EXPECT_FALSE(chain.Seek(99));
   EXPECT_EQ(chain.m_pHead->handle, 2u);  // now the element before 1
 
-  CSDKDATA* found = chain.Find(3);
-  ASSERT_NE(found, nullptr);
-  EXPECT_EQ(found->handle, 3u);
-  EXPECT_EQ(chain.m_pHead, found);
+  ASSERT_TRUE(chain.Seek(3));
+  EXPECT_EQ(chain.m_pHead->handle, 3u);
   EXPECT_EQ(Walk(chain), (std::vector<uint32_t>{3, 2, 1}));
 }
 
@@ -79,7 +77,7 @@ TEST_F(Ring, RemoveHeadMakesTheNextElementTheHead) {
   EXPECT_EQ(chain.RemoveHead(), 1);
   EXPECT_EQ(chain.m_nCount, 2);
   EXPECT_EQ(Walk(chain), (std::vector<uint32_t>{1, 3}));
-  EXPECT_EQ(chain.Find(2), nullptr);
+  EXPECT_FALSE(chain.Seek(2));
 }
 
 TEST_F(Ring, RemoveAllEmptiesTheRing) {
@@ -87,16 +85,6 @@ TEST_F(Ring, RemoveAllEmptiesTheRing) {
   chain.RemoveAll();
   EXPECT_EQ(chain.m_pHead, nullptr);
   EXPECT_EQ(chain.m_nCount, 0);
-}
-
-TEST_F(Ring, ReleaseHandleUnlinksOnlyThatElement) {
-  AddHandles({1, 2, 3});
-  chain.ReleaseHandle(2);
-  chain.ReleaseHandle(42);
-  EXPECT_EQ(chain.m_nCount, 2);
-  EXPECT_EQ(chain.Find(2), nullptr);
-  EXPECT_NE(chain.Find(1), nullptr);
-  EXPECT_NE(chain.Find(3), nullptr);
 }
 
 }  // namespace
