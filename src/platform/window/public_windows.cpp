@@ -43,3 +43,5 @@ TV_EXPORT int TvGetMessage(TvMessage* msg, HWND window, int timeoutMs) {
 TV_EXPORT int TvPeekMessage(TvMessage* msg, HWND window) {
   return tv::PeekMessage(msg, window) ? 1 : 0;
 }
+
+TV_EXPORT uint64_t TvGetDroppedMessageCount(HWND window) { return tv::DroppedMessageCount(window); }

@@ -84,9 +84,14 @@ Result ReadWindow(HWND handle, Result fallback, ReadFn read) {
   return window ? read(*window) : fallback;
 }
 
-std::shared_ptr<MessageQueue> QueueOf(HWND handle) {
-  return ReadWindow(handle, std::shared_ptr<MessageQueue>(),
-                    [](const Window& window) { return window.queue; });
+// Runs fn on the window's queue (null: the calling thread's) outside the registry lock, so a
+// waiting reader holds up no other window; fallback for an unknown window.
+template <typename Result, typename QueueFn>
+Result OnQueue(HWND handle, Result fallback, QueueFn fn) {
+  if (!handle) return fn(ThreadQueue());
+  const std::shared_ptr<MessageQueue> queue = ReadWindow(
+      handle, std::shared_ptr<MessageQueue>(), [](const Window& window) { return window.queue; });
+  return queue ? fn(*queue) : fallback;
 }
 
 }  // namespace
@@ -239,18 +244,26 @@ bool SetFocus(HWND handle) { return IsWindow(handle); }
 
 bool UpdateWindow(HWND handle) { return IsWindow(handle); }
 
-bool PostMessage(HWND handle, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+bool PostMessage(HWND handle, uint32_t message, uintptr_t wParam, intptr_t lParam,
+                 const void* tag) {
   const TvMessage msg{handle, message, wParam, lParam};
-  if (!handle) return ThreadQueue().Post(msg);
-  const std::shared_ptr<MessageQueue> queue = QueueOf(handle);
-  return queue && queue->Post(msg);
+  return OnQueue(handle, false, [&](MessageQueue& queue) { return queue.Post(msg, tag); });
+}
+
+std::size_t WithdrawMessages(HWND handle, const void* tag) {
+  return OnQueue(handle, std::size_t{0},
+                 [tag](MessageQueue& queue) { return queue.Withdraw(tag); });
+}
+
+uint64_t DroppedMessageCount(HWND handle) {
+  return OnQueue(handle, uint64_t{0},
+                 [](const MessageQueue& queue) { return queue.DroppedCount(); });
 }
 
 bool GetMessage(TvMessage* msg, HWND handle, int timeoutMs) {
   if (!msg) return false;
-  if (!handle) return ThreadQueue().Take(msg, timeoutMs);
-  const std::shared_ptr<MessageQueue> queue = QueueOf(handle);
-  return queue && queue->Take(msg, timeoutMs);
+  return OnQueue(handle, false,
+                 [&](MessageQueue& queue) { return queue.Take(msg, timeoutMs); });
 }
 
 bool PeekMessage(TvMessage* msg, HWND handle) { return GetMessage(msg, handle, 0); }

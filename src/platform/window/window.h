@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -67,9 +68,19 @@ bool UpdateWindow(HWND window);
 bool AdjustWindowRect(Rect* rect, uint32_t style);
 int GetSystemMetrics(int index);  // screen size: TAVRO_SCREEN=WxH, default 1920 x 1080
 
-// Posting never blocks. A null window posts to the calling thread's queue; false for a window
-// that does not exist.
-bool PostMessage(HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+// Posting never blocks; a full queue drops its oldest message (message_queue.h). A null window
+// posts to the calling thread's queue; false for a window that does not exist. A tag (any
+// address the poster owns, e.g. the record a frame announcement points to) first removes every
+// unread message of that queue posted with the same tag, so at most one of them is pending.
+bool PostMessage(HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam,
+                 const void* tag = nullptr);
+// Removes every unread message posted with the tag to that window (null: the calling thread's
+// queue), e.g. before the record they point to is freed; how many were removed. Withdrawn
+// messages do not count as dropped.
+std::size_t WithdrawMessages(HWND window, const void* tag);
+// Messages the queue dropped since it was made (overflow and replacement by tag); 0 for an
+// unknown window.
+uint64_t DroppedMessageCount(HWND window);
 // Waits for a message of that window (null: the calling thread's queue, which holds only what
 // that thread posted to no window); false after timeoutMs
 // (negative: no limit) or when the window is destroyed.
