@@ -7,7 +7,6 @@
 #include "device/tavro518qx_sdk.h"
 #include "imaging/dib_image.h"
 #include "platform/clock/clock.h"
-#include "platform/window/window.h"
 
 namespace {
 
@@ -47,7 +46,7 @@ int CTavro::Init(HWND appWindow) {
     return 0;
   }
   const bool complete = CreateDriverAndImages();
-  m_hAppWnd = appWindow;
+  m_errors.SetAppWindow(appWindow);
   if (!complete) {
     ReportError(ErrResource);
     return 0;
@@ -66,16 +65,9 @@ int CTavro::Init(HWND appWindow) {
   return 1;
 }
 
-void CTavro::ReportError(int32_t code) {
-  m_nErrors.Record(code);
-  if (m_hAppWnd != nullptr) PostErrorOnly(code);
-}
+void CTavro::ReportError(int32_t code) { m_errors.Report(code); }
 
-void CTavro::PostErrorOnly(int32_t code) {
-  // A window the application has destroyed just refuses the message; there is nobody left to
-  // tell, so the refusal is not a failure of the operation.
-  (void)tv::PostMessage(m_hAppWnd, TAVRO_MSG_ERROR, 0, code);
-}
+void CTavro::PostErrorOnly(int32_t code) { m_errors.Post(code); }
 
 CDibImage* CTavro::ImageForMode() const {
   // The first six buffers are the output images of modes 0 to 5.
@@ -116,10 +108,12 @@ void CTavro::ResetCaptureWindow() {
   m_nStartH = m_nStartV = 0;
 }
 
-void CTavro::ClaimDeviceSlot(int device) { CDeviceTable(m_sharedMem).Claim(device, m_hAppWnd); }
+void CTavro::ClaimDeviceSlot(int device) {
+  CDeviceTable(m_sharedMem).Claim(device, m_errors.AppWindow());
+}
 
 void CTavro::ReleaseDeviceSlot(int device) {
-  CDeviceTable(m_sharedMem).Release(device, m_hAppWnd);
+  CDeviceTable(m_sharedMem).Release(device, m_errors.AppWindow());
 }
 
 bool CTavro::IsDeviceSlotHeld(int device) const { return CDeviceTable(m_sharedMem).Held(device); }

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "camera/error_history.h"
+#include "camera/error_reporter.h"
 #include "camera/recorder_state.h"
 #include "camera/shared_memory.h"
 #include "imaging/filter_block.h"
@@ -41,6 +41,13 @@ struct PREVIEWRECT {
 // thread and read by the workers at each use; the flags that steer the worker loops are atomic so
 // that a loop always sees a change.
 class CTavro {
+  // The parts the camera is made of, each owning its state. Dependencies point one way, to parts
+  // declared earlier, which are constructed first and handed to later ones by reference:
+  // ErrorReporter.
+  ErrorReporter m_errors;
+
+  friend struct CTavroTestPeer;
+
  public:
   static constexpr int32_t kSensorWidth = 1600;
   static constexpr int32_t kSensorHeight = 1200;
@@ -61,7 +68,7 @@ class CTavro {
   // thread, as the operations that report this way always have.
   void PostErrorOnly(int32_t code);
   // The newest recorded code, removed from the history; 0 when none is left.
-  int32_t TakeLastError() { return m_nErrors.TakeNewest(); }
+  int32_t TakeLastError() { return m_errors.TakeNewest(); }
   // true when the camera has a driver; else code 1 is reported (recorded and posted) or only
   // posted, and false returned.
   bool HasDriverElseReport();
@@ -283,7 +290,6 @@ class CTavro {
   std::unique_ptr<tv::Event> m_hAcqDone;
   HWND m_hParentWnd = nullptr;
   PREVIEWRECT m_rcPreview = {};
-  HWND m_hAppWnd = nullptr;
   HWND m_hCallbackWnd = nullptr;
   uint8_t* m_pUserBuffer = nullptr;
   int32_t m_nUserBufferSize = 0;
@@ -298,7 +304,6 @@ class CTavro {
   int32_t m_nFrameRate = 0;  // tenths of frames per second
   int32_t m_nFrameCount = 0;
   uint32_t m_dwRateTime = 0;
-  CErrorHistory m_nErrors;
   int32_t m_nTriggerTimeout = 3000;
   int32_t m_nCameraNo = 0;
 

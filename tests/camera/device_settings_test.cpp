@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "camera/tavro.h"
+#include "camera/tavro_test_peer.h"
 #include "device/tavro518qx_sdk.h"
 #include "message_helpers.h"
 #include "platform/camsim/camsim_control.h"
@@ -22,7 +22,7 @@ class WithDriver : public testing::Test {
     config.rate = tv::camsim::Rate::Max;
     tv::camsim::Configure(config);
     camera.m_pDriver = std::make_unique<CTavro518QXRQTSdk>();
-    camera.m_hAppWnd = window.get();
+    CTavroTestPeer::Errors(camera).SetAppWindow(window.get());
   }
 
   // The codes posted to the application window since the last call.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "camera/error_history.h"
+#include "camera/error_reporter.h"
 #include "camera/tavro.h"
 #include "message_helpers.h"
 
@@ -25,11 +26,11 @@ TEST(ErrorHistory, EmptyHistoryGivesZero) {
   EXPECT_EQ(history.TakeNewest(), 0);
 }
 
-// ReportError records and posts to a window it has; PostErrorOnly never records and posts even
-// without a window, which queues the message to the calling thread.
+// Report records and posts to a window it has; Post never records and posts even without a
+// window, which queues the message to the calling thread.
 struct ReportCase {
   const char* name;
-  void (CTavro::*report)(int32_t);
+  void (ErrorReporter::*report)(int32_t);
   bool withWindow;
   bool recorded;
   bool toWindow;
@@ -42,13 +43,13 @@ TEST_P(ErrorReport, RecordsAndPostsAsItsStyleSays) {
   const ReportCase& c = GetParam();
   MessageWindow window;
   TakeMessages(nullptr);
-  CTavro camera;
-  if (c.withWindow) camera.m_hAppWnd = window.get();
+  ErrorReporter reporter;
+  if (c.withWindow) reporter.SetAppWindow(window.get());
 
-  (camera.*c.report)(ErrCaptureWindow);
+  (reporter.*c.report)(ErrCaptureWindow);
 
-  EXPECT_EQ(camera.TakeLastError(), c.recorded ? ErrCaptureWindow : 0);
-  EXPECT_EQ(camera.TakeLastError(), 0);
+  EXPECT_EQ(reporter.TakeNewest(), c.recorded ? ErrCaptureWindow : 0);
+  EXPECT_EQ(reporter.TakeNewest(), 0);
   for (auto [queue, expected] : {std::pair{window.get(), c.toWindow}, {nullptr, c.toThread}}) {
     const auto messages = TakeMessages(queue);
     ASSERT_EQ(messages.size(), expected ? 1u : 0u);
@@ -62,12 +63,32 @@ TEST_P(ErrorReport, RecordsAndPostsAsItsStyleSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Styles, ErrorReport,
-    testing::Values(ReportCase{"ReportWithWindow", &CTavro::ReportError, true, true, true, false},
-                    ReportCase{"ReportWithoutWindow", &CTavro::ReportError, false, true, false,
+    testing::Values(ReportCase{"ReportWithWindow", &ErrorReporter::Report, true, true, true, false},
+                    ReportCase{"ReportWithoutWindow", &ErrorReporter::Report, false, true, false,
                                false},
-                    ReportCase{"PostWithWindow", &CTavro::PostErrorOnly, true, false, true, false},
-                    ReportCase{"PostWithoutWindow", &CTavro::PostErrorOnly, false, false, false,
+                    ReportCase{"PostWithWindow", &ErrorReporter::Post, true, false, true, false},
+                    ReportCase{"PostWithoutWindow", &ErrorReporter::Post, false, false, false,
                                true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The camera's operations report through its reporter: Init's window receives what is recorded.
+TEST(CameraErrors, GoToTheWindowGivenToInit) {
+  MessageWindow window;
+  CTavro camera;
+  camera.Init(window.get());
+  TakeMessages(window.get());
+  while (camera.TakeLastError() != 0) {
+  }
+
+  camera.ReportError(ErrFile);
+  camera.PostErrorOnly(ErrParameter);
+
+  EXPECT_EQ(camera.TakeLastError(), ErrFile);
+  EXPECT_EQ(camera.TakeLastError(), 0);
+  const auto messages = TakeMessages(window.get());
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].lParam, ErrFile);
+  EXPECT_EQ(messages[1].lParam, ErrParameter);
+}
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "camera/tavro.h"
+#include "camera/tavro_test_peer.h"
 #include "device/tavro518qx_sdk.h"
 #include "message_helpers.h"
 #include "platform/camsim/camsim_control.h"
@@ -28,7 +28,7 @@ std::vector<intptr_t> PostedCodes(HWND window) {
 TEST(FilterValuesWithoutDriver, EveryReadAndWriteFailsWithOne) {
   MessageWindow window;
   CTavro camera;
-  camera.m_hAppWnd = window.get();
+  CTavroTestPeer::Errors(camera).SetAppWindow(window.get());
   const FILTERBLOCK filterBefore = camera.m_filter;
   const ANALOGBLOCK analogBefore = camera.m_analog;
 
@@ -55,7 +55,7 @@ class FilterValuesOnCamera : public testing::Test {
     tv::camsim::Config config;
     config.rate = tv::camsim::Rate::Max;
     tv::camsim::Configure(config);
-    camera.m_hAppWnd = window.get();
+    CTavroTestPeer::Errors(camera).SetAppWindow(window.get());
     camera.m_pDriver = std::make_unique<CTavro518QXRQTSdk>();
   }
   MessageWindow window;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "camera/device_table.h"
-#include "camera/tavro.h"
+#include "camera/tavro_test_peer.h"
 #include "device/tavro518qx_sdk.h"
 #include "imaging/dib_image.h"
 #include "message_helpers.h"
@@ -61,7 +61,7 @@ TEST(Init, OpensTheTableCreatesTheBuffersAndStoresTheWindowFirst) {
   CTavro camera;
   const int result = camera.Init(window.get());
   EXPECT_NE(camera.m_sharedMem.m_pView, nullptr);
-  EXPECT_EQ(camera.m_hAppWnd, window.get());
+  EXPECT_EQ(CTavroTestPeer::Errors(camera).AppWindow(), window.get());
   for (CDibImage* image : {camera.m_pImage8.get(), camera.m_pImage16.get(),
                            camera.m_pImage24.get(), camera.m_pImage32.get(),
                            camera.m_pImage48.get(), camera.m_pImage64.get(),
@@ -81,7 +81,7 @@ TEST(Init, WithoutTheSharedTableRecordsFiveWithoutPosting) {
   CTavro camera;
   EXPECT_EQ(camera.Init(window.get()), 0);
   EXPECT_EQ(camera.TakeLastError(), ErrResource);
-  EXPECT_EQ(camera.m_hAppWnd, nullptr);
+  EXPECT_EQ(CTavroTestPeer::Errors(camera).AppWindow(), nullptr);
   EXPECT_EQ(camera.m_pDriver, nullptr);
   EXPECT_EQ(camera.m_pImage8, nullptr);
   EXPECT_TRUE(TakeMessages(window.get()).empty());

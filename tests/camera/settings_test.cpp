@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "camera/tavro.h"
+#include "camera/tavro_test_peer.h"
 #include "imaging/dib_image.h"
 #include "message_helpers.h"
 
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(AllModes, ColorModeTable,
 TEST(ColorMode, RefusedBitCountsReportNineAndKeepTheMode) {
   MessageWindow window;
   CTavro camera;
-  camera.m_hAppWnd = window.get();
+  CTavroTestPeer::Errors(camera).SetAppWindow(window.get());
   ASSERT_EQ(camera.SetColorMode(48), 1);
   for (int32_t bits : {12, 0, -8, 10, 65}) {
     EXPECT_EQ(camera.SetColorMode(bits), 0) << bits;
@@ -87,7 +87,7 @@ TEST(ColorMode, IndexOutsideTheTableHasNoImagesAndNoWidth) {
 TEST(SubSample, OnlyZeroIsTakenAndRefusalsReportNothing) {
   MessageWindow window;
   CTavro camera;
-  camera.m_hAppWnd = window.get();
+  CTavroTestPeer::Errors(camera).SetAppWindow(window.get());
   EXPECT_EQ(camera.SetSubSample(1), 0);
   EXPECT_EQ(camera.SetSubSample(-1), 0);
   EXPECT_EQ(camera.m_nSubSample, 0);
@@ -109,7 +109,7 @@ TEST(AutoIris, ModesZeroToTwoAreStored) {
 TEST(AutoIris, ModeThreePostsNineWithoutRecordingIt) {
   MessageWindow window;
   CTavro camera;
-  camera.m_hAppWnd = window.get();
+  CTavroTestPeer::Errors(camera).SetAppWindow(window.get());
   camera.SetAutoIris(1);
   EXPECT_EQ(camera.SetAutoIris(3), 0);
   EXPECT_EQ(camera.SetAutoIris(0xFFFFFFFFu), 0);
@@ -124,7 +124,7 @@ TEST(AutoIris, ModeThreePostsNineWithoutRecordingIt) {
 TEST(WaitTime, ZeroAndMoreAreStoredNegativeIsRefusedSilently) {
   MessageWindow window;
   CTavro camera;
-  camera.m_hAppWnd = window.get();
+  CTavroTestPeer::Errors(camera).SetAppWindow(window.get());
   EXPECT_EQ(camera.SetWaitTime(0), 1);
   EXPECT_EQ(camera.m_nWaitTime, 0);
   EXPECT_EQ(camera.SetWaitTime(250), 1);
@@ -147,7 +147,7 @@ class WithoutDriver : public testing::TestWithParam<NoDriverCase> {};
 TEST_P(WithoutDriver, FailsWithCodeOne) {
   MessageWindow window;
   CTavro camera;
-  camera.m_hAppWnd = window.get();
+  CTavroTestPeer::Errors(camera).SetAppWindow(window.get());
   ASSERT_EQ(camera.m_pDriver, nullptr);
 
   EXPECT_EQ(GetParam().call(camera), 0);

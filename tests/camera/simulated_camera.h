@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "camera/tavro.h"
+#include "camera/tavro_test_peer.h"
 #include "device/tavro518qx_sdk.h"
 #include "message_helpers.h"
 #include "platform/camsim/camsim_control.h"
@@ -27,7 +27,7 @@ class SimulatedCamera {
     config.rate = tv::camsim::Rate::Max;
     tv::camsim::Configure(config);
     camera.m_pDriver = std::make_unique<CTavro518QXRQTSdk>();
-    camera.m_hAppWnd = window.get();
+    CTavroTestPeer::Errors(camera).SetAppWindow(window.get());
   }
 
   // Codes recorded since the last call, oldest first; each was also posted.
