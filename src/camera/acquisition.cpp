@@ -42,10 +42,10 @@ bool CTavro::SizeImagesForMode(int width, int height) {
 }
 
 int CTavro::PrepareAcquisition() {
-  const int device = m_pDriver->GetDeviceIndex();
+  const int device = Driver()->GetDeviceIndex();
   // A device held in the shared table is being previewed by some camera object, of this
   // application or another.
-  if (!m_pDriver->IsDevicePresent(device) || IsDeviceSlotHeld(device)) {
+  if (!Driver()->IsDevicePresent(device) || m_device.IsDeviceSlotHeld(device)) {
     ReportError(ErrDeviceUnavailable);
     return 0;
   }
@@ -58,25 +58,25 @@ int CTavro::PrepareAcquisition() {
     ReportError(ErrResource);
     return 0;
   }
-  m_pDriver->SetSampleWidth(IsSixteenBitTransfer() ? 1 : 0);
+  Driver()->SetSampleWidth(IsSixteenBitTransfer() ? 1 : 0);
   uint8_t clock = 0;
-  if (!m_pDriver->GetClockMode(&clock)) clock = 0;
+  if (!Driver()->GetClockMode(&clock)) clock = 0;
   if (clock != m_nClock) {
-    m_pDriver->SetClockMode(m_nClock);
+    Driver()->SetClockMode(m_nClock);
     tv::Sleep(kClockSettleMs);
-    m_pDriver->InitializeSensor();
+    Driver()->InitializeSensor();
   }
   // The images above were sized for this window: a window the driver refuses (too small, an
   // unknown sub-sampling code) would leave its frame buffers on the old geometry.
-  if (m_pDriver->SetFrameGeometry(m_nStartH, m_nStartV, m_nWidth, m_nHeight, m_nSubSample) != 0) {
+  if (Driver()->SetFrameGeometry(m_nStartH, m_nStartV, m_nWidth, m_nHeight, m_nSubSample) != 0) {
     ReportError(ErrCaptureWindow);
     return 0;
   }
-  m_pDriver->SetMirrorV(m_analog.nMirrorV);
-  m_pDriver->SetMirrorH(m_analog.nMirrorH);
-  m_pDriver->SetTriggerMode(0);
-  m_pDriver->SetGlobalGain(static_cast<uint16_t>(m_analog.nGlobalGain));
-  m_pDriver->SetExposure(static_cast<uint16_t>(m_analog.nExposure));
+  Driver()->SetMirrorV(m_analog.nMirrorV);
+  Driver()->SetMirrorH(m_analog.nMirrorH);
+  Driver()->SetTriggerMode(0);
+  Driver()->SetGlobalGain(static_cast<uint16_t>(m_analog.nGlobalGain));
+  Driver()->SetExposure(static_cast<uint16_t>(m_analog.nExposure));
   GetRealExposureTime(nullptr);
   int clientWidth = 0, clientHeight = 0;
   if (PreviewClientSize(&clientWidth, &clientHeight)) {
@@ -128,14 +128,14 @@ int CTavro::StartPreview() {
     ReportError(ErrThreadCreate);
     return 0;
   }
-  m_pDriver->SetTriggerMode(0);
-  if (m_pDriver->StartTransfer() != klv::kOk) {
+  Driver()->SetTriggerMode(0);
+  if (Driver()->StartTransfer() != klv::kOk) {
     StopPreview();
     ReportError(ErrDeviceAccess);
     return 0;
   }
   m_nMode = kModePreview;
-  ClaimDeviceSlot(m_pDriver->GetDeviceIndex());
+  m_device.ClaimDeviceSlot(Driver()->GetDeviceIndex());
   return 1;
 }
 
@@ -144,9 +144,9 @@ int CTavro::StopPreview() {
   m_nRun = 0;
   if (m_nMode != kModeIdle) {
     m_nMode = kModeIdle;
-    m_pDriver->SetTriggerMode(0);
-    m_pDriver->StopTransfer();
-    ReleaseDeviceSlot(m_pDriver->GetDeviceIndex());
+    Driver()->SetTriggerMode(0);
+    Driver()->StopTransfer();
+    m_device.ReleaseDeviceSlot(Driver()->GetDeviceIndex());
   }
   JoinWorker();
   m_bRecording = 0;
@@ -190,12 +190,12 @@ int CTavro::SnapShot(uint8_t* buffer, int32_t size, int32_t topDown) {
     delivered = ShootAndDeliver(buffer, size, topDown);
   }
   // Capture mode keeps the device open for the next snapshot.
-  if (mode != kModeCapture) m_pDriver->CloseShotHandle();
+  if (mode != kModeCapture) Driver()->CloseShotHandle();
   return delivered ? 1 : 0;
 }
 
 bool CTavro::ShootAndDeliver(uint8_t* buffer, int32_t size, int32_t topDown) {
-  if (m_pDriver->ShootFrame() != klv::kOk) {
+  if (Driver()->ShootFrame() != klv::kOk) {
     ReportError(ErrAcquisition);
     return false;
   }
@@ -229,8 +229,8 @@ int CTavro::Trigger(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t top
   }
   m_nMode = kModeTrigger;
   m_nTriggerTimeout = klv::kDefaultTriggerWaitMs;
-  m_pDriver->SetTriggerWait(m_nTriggerTimeout);
-  m_pDriver->SetTriggerMode(1);
+  Driver()->SetTriggerWait(m_nTriggerTimeout);
+  Driver()->SetTriggerMode(1);
   if (!StartWorker()) {
     Close();
     ReportError(ErrThreadCreate);
@@ -243,7 +243,7 @@ int CTavro::Close() {
   ReleasePreviewWindow();
   StopPreview();
   m_bFrameReady = 0;
-  if (m_pDriver) m_pDriver->CloseShotHandle();
+  if (Driver()) Driver()->CloseShotHandle();
   UnregisterPreviewClass();
   return 1;
 }

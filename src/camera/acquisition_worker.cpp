@@ -29,7 +29,7 @@ void CTavro::PreviewLoop() {
   while (m_nRun != 0) {
     tv::Sleep(static_cast<uint32_t>(std::max(m_nWaitTime, 0)));
     if (m_nRun != 1) continue;
-    const int waited = m_pDriver->WaitFrame();
+    const int waited = Driver()->WaitFrame();
     if (waited == klv::kWaitFailed) {
       // The mode stays preview: the application stops and starts again to recover.
       m_nRun = 0;
@@ -67,7 +67,7 @@ void CTavro::TriggerLoop() {
       continue;
     }
     // Waits up to the trigger wait time; no trigger in that time is not an error.
-    const int shot = m_pDriver->ShootFrame();
+    const int shot = Driver()->ShootFrame();
     if (m_nRun == 0) break;
     if (shot == klv::kOk) DeliverTriggeredFrame();
   }

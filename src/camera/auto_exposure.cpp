@@ -11,22 +11,22 @@
 int CTavro::AutoExposure(const CDibImage* raw) {
   const int32_t mode = m_analog.nAutoIris;
   if ((mode != kAutoExposureTime && mode != kAutoExposureGain) || !IsRawFrame(raw) ||
-      m_pDriver == nullptr) {
+      Driver() == nullptr) {
     return 0;
   }
   const RawFrameView frame{raw->Bits(), raw->Width(), raw->Height(), raw->Stride(),
                            raw->BytesPerPixel()};
   const bool gainMode = mode == kAutoExposureGain;
   const std::optional<int32_t> next = AutoExposureStep(
-      frame, mode, gainMode ? m_pDriver->GetGlobalGain() : m_pDriver->GetExposure());
+      frame, mode, gainMode ? Driver()->GetGlobalGain() : Driver()->GetExposure());
   if (!next) return 1;
   // The sensor's answer is not examined: a refused value leaves the driver on its old one, which
   // the next frame starts from again, while the stored copy holds the new one.
   if (gainMode) {
-    m_pDriver->SetGlobalGain(static_cast<uint16_t>(*next));
+    Driver()->SetGlobalGain(static_cast<uint16_t>(*next));
     StoreGlobalGain(*next);
   } else {
-    m_pDriver->SetExposure(static_cast<uint16_t>(*next));
+    Driver()->SetExposure(static_cast<uint16_t>(*next));
     m_analog.nExposure = *next;
   }
   if (AnalogDialog* dialog = m_pAnalogDlg) {

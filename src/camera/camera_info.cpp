@@ -38,11 +38,11 @@ int CTavro::GetCameraInfo(CAMERAINFO* info) {
   info->nSensorWidth = CTavro518QXRQTSdk::kSensorWidth;
   info->nSensorHeight = CTavro518QXRQTSdk::kSensorHeight;
   info->nMinGlobalGain = 0;
-  info->nMaxGlobalGain = Widened(m_pDriver->GetMaxGlobalGain());
+  info->nMaxGlobalGain = Widened(Driver()->GetMaxGlobalGain());
   info->nReserved1 = 0;
   info->nReserved2 = 0;
-  info->nMinExposure = Widened(m_pDriver->GetMinExposure());
-  info->nMaxExposure = Widened(m_pDriver->GetMaxExposure());
+  info->nMinExposure = Widened(Driver()->GetMinExposure());
+  info->nMaxExposure = Widened(Driver()->GetMaxExposure());
   return 1;
 }
 
@@ -59,14 +59,14 @@ int CTavro::SetRealExposureTime(int32_t microseconds) {
   // |microseconds| / 53.3 always fits 32 bits.
   m_nExposureLines = static_cast<int32_t>(microseconds / 1000.0 / lineMs);
   const int32_t value = FrameLinesMinus(m_nExposureLines);
-  if (value < m_pDriver->GetMinExposure() || value > m_pDriver->GetMaxExposure()) {
+  if (value < Driver()->GetMinExposure() || value > Driver()->GetMaxExposure()) {
     ReportError(ErrParameter);
     return 0;
   }
   m_analog.nExposure = value;
   // A write the sensor misses is not reported: the stored value is sent again at every
   // preparation and device selection.
-  m_pDriver->SetExposure(static_cast<uint16_t>(value));
+  Driver()->SetExposure(static_cast<uint16_t>(value));
   return 1;
 }
 

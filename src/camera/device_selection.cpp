@@ -40,7 +40,7 @@ int ListDevices(CTavro& camera, Char (*entries)[kListEntryChars], bool probeEach
     camera.ReportError(ErrParameter);
     return 0;
   }
-  CTavro518QXRQTSdk& driver = *camera.m_pDriver;
+  CTavro518QXRQTSdk& driver = *camera.Driver();
   int found = 0;
   for (int index = 0; index < driver.GetMaxDevices(); ++index) {
     if (probeEachSlot) driver.EnumerateDevices();
@@ -57,11 +57,11 @@ template <typename Char>
 int NameDevice(CTavro& camera, int32_t index, Char* buffer, int32_t length) {
   if (!camera.HasDriverElseReport()) return 0;
   if (buffer == nullptr || length < kDeviceNameChars || index < 0 ||
-      index >= camera.m_pDriver->GetMaxDevices()) {
+      index >= camera.Driver()->GetMaxDevices()) {
     camera.ReportError(ErrParameter);
     return 0;
   }
-  if (!camera.m_pDriver->IsDevicePresent(index)) {
+  if (!camera.Driver()->IsDevicePresent(index)) {
     camera.ReportError(ErrDeviceUnavailable);
     return 0;
   }
@@ -95,8 +95,8 @@ int CTavro::SetDeviceNumber(int32_t index) {
   }
   // The settings go to the device they belong to before it is known whether the new one can be
   // selected.
-  SaveDeviceSettings(m_pDriver->GetDeviceIndex());
-  if (!m_pDriver->IsDevicePresent(index) || m_pDriver->SelectCamera(index) != klv::kOk) {
+  SaveDeviceSettings(Driver()->GetDeviceIndex());
+  if (!Driver()->IsDevicePresent(index) || Driver()->SelectCamera(index) != klv::kOk) {
     ReportError(ErrDeviceUnavailable);
     return 0;
   }
@@ -104,9 +104,9 @@ int CTavro::SetDeviceNumber(int32_t index) {
   // for it and sends them.
   LoadDeviceSettings(index);
   uint8_t variant = 0;
-  if (m_pDriver->ReadSromAddress(kVariantRomAddress, &variant)) {
-    if (variant == kRomVariantA) m_pDriver->SetVariant(0);
-    if (variant == kRomVariantB) m_pDriver->SetVariant(1);
+  if (Driver()->ReadSromAddress(kVariantRomAddress, &variant)) {
+    if (variant == kRomVariantA) Driver()->SetVariant(0);
+    if (variant == kRomVariantB) Driver()->SetVariant(1);
   }
   m_nCameraNo = index;
   return 1;

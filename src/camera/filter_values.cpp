@@ -38,7 +38,7 @@ std::optional<int32_t> ReadAnalogValue(const CTavro518QXRQTSdk& driver, int32_t 
 // stored only once the sensor took them, so that a failed write changes nothing and the stored
 // settings never claim what the sensor does not do.
 int32_t WriteAnalogValue(CTavro& camera, int32_t id, int32_t value) {
-  CTavro518QXRQTSdk& driver = *camera.m_pDriver;
+  CTavro518QXRQTSdk& driver = *camera.Driver();
   ANALOGBLOCK& analog = camera.m_analog;
   if (id == kGlobalGain) {
     if (!ValueRange{0, driver.GetMaxGlobalGain()}.Accepts(value)) return ErrParameter;
@@ -77,7 +77,7 @@ int CTavro::GetFilterValue(int32_t id, int32_t* ok) {
   std::optional<int32_t> value;
   if (HasDriverElseReport()) {
     value = ReadFromFilterBlock(m_filter, id);
-    if (!value) value = ReadAnalogValue(*m_pDriver, id);
+    if (!value) value = ReadAnalogValue(*Driver(), id);
     if (!value) ReportError(ErrParameter);
   }
   if (ok != nullptr) *ok = value ? 1 : 0;

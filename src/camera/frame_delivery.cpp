@@ -20,7 +20,7 @@ void CTavro::SetFrameTarget(HWND frameWindow, uint8_t* buffer, int32_t size, int
 bool CTavro::CopyOutFrame(int (CKLVSdkLib::*copy)(uint8_t*, std::size_t)) {
   CDibImage* raw = RawImageForMode();
   if (raw == nullptr ||
-      (m_pDriver.get()->*copy)(raw->Bits(), static_cast<std::size_t>(raw->PixelBytes())) !=
+      (Driver()->*copy)(raw->Bits(), static_cast<std::size_t>(raw->PixelBytes())) !=
           klv::kOk) {
     return false;
   }

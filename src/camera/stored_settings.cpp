@@ -31,8 +31,8 @@ int CTavro::LoadVideoSettings() {
 }
 
 int CTavro::LoadAnalogSettings(int device) {
-  const int mirrorV = m_pDriver ? m_pDriver->GetMirrorV() : 0;
-  const int mirrorH = m_pDriver ? m_pDriver->GetMirrorH() : 0;
+  const int mirrorV = Driver() ? Driver()->GetMirrorV() : 0;
+  const int mirrorH = Driver() ? Driver()->GetMirrorH() : 0;
   return settings::LoadAnalogSettings(device, m_analog, settings::AnalogDefaults(mirrorV, mirrorH));
 }
 
@@ -40,13 +40,13 @@ void CTavro::LoadDeviceSettings(int device) {
   settings::LoadFilterSettings(device, m_filter);
   settings::LoadGraySettings(device, m_filter);
   LoadAnalogSettings(device);
-  if (!m_pDriver) return;
+  if (!Driver()) return;
   // The sensor takes 16-bit values and refuses or clamps what it cannot use; the stored values
   // stay in m_analog as they are.
-  m_pDriver->SetGlobalGain(static_cast<uint16_t>(m_analog.nGlobalGain));
-  m_pDriver->SetExposure(static_cast<uint16_t>(m_analog.nExposure));
-  m_pDriver->SetMirrorV(m_analog.nMirrorV);
-  m_pDriver->SetMirrorH(m_analog.nMirrorH);
+  Driver()->SetGlobalGain(static_cast<uint16_t>(m_analog.nGlobalGain));
+  Driver()->SetExposure(static_cast<uint16_t>(m_analog.nExposure));
+  Driver()->SetMirrorV(m_analog.nMirrorV);
+  Driver()->SetMirrorH(m_analog.nMirrorH);
 }
 
 void CTavro::SaveDeviceSettings(int device) {

@@ -3,7 +3,6 @@
 #include <new>
 
 #include "camera/color_mode.h"
-#include "camera/device_table.h"
 #include "device/tavro518qx_sdk.h"
 #include "imaging/dib_image.h"
 #include "platform/clock/clock.h"
@@ -20,18 +19,15 @@ constexpr std::unique_ptr<CDibImage> CTavro::*kImages[] = {
 CTavro::CTavro() : m_rcPreview{0, 0, m_nWidth, m_nHeight}, m_dwRateTime(tv::TimeGetTime()) {}
 
 CTavro::~CTavro() {
-  if (m_pDriver) SaveDeviceSettings(m_pDriver->GetDeviceIndex());
+  if (Driver()) SaveDeviceSettings(Driver()->GetDeviceIndex());
   // Window, workers and recording end before the buffers they use are freed.
   Close();
-  if (m_pDriver) ReleaseDeviceSlot(m_pDriver->GetDeviceIndex());
-  m_pDriver.reset();
+  m_device.Close();
   for (auto image : kImages) (this->*image).reset();
-  m_sharedMem.Close();
 }
 
 bool CTavro::CreateDriverAndImages() {
-  m_pDriver.reset(new (std::nothrow) CTavro518QXRQTSdk);
-  bool complete = m_pDriver != nullptr;
+  bool complete = m_device.CreateDriver();
   for (auto image : kImages) {
     (this->*image).reset(new (std::nothrow) CDibImage);
     complete = complete && (this->*image) != nullptr;
@@ -41,7 +37,7 @@ bool CTavro::CreateDriverAndImages() {
 
 int CTavro::Init(HWND appWindow) {
   // The window is stored only after this step, so a failure here is recorded but not posted.
-  if (!CDeviceTable::Open(m_sharedMem)) {
+  if (!m_device.OpenDeviceTable()) {
     ReportError(ErrResource);
     return 0;
   }
@@ -52,15 +48,15 @@ int CTavro::Init(HWND appWindow) {
     return 0;
   }
   LoadCaptureWindowPreset();
-  m_pDriver->InitializeSensor();
+  Driver()->InitializeSensor();
   if (!CheckCaptureWindow()) {
     ReportError(ErrCaptureWindow);
     ResetCaptureWindow();
   }
   // A geometry the driver refuses is caught again by every preparation, which reports it.
-  m_pDriver->SetFrameGeometry(m_nStartH, m_nStartV, m_nWidth, m_nHeight, m_nSubSample);
+  Driver()->SetFrameGeometry(m_nStartH, m_nStartV, m_nWidth, m_nHeight, m_nSubSample);
   m_rcPreview = {0, 0, m_nWidth, m_nHeight};
-  LoadDeviceSettings(m_pDriver->GetDeviceIndex());
+  LoadDeviceSettings(Driver()->GetDeviceIndex());
   LoadVideoSettings();
   return 1;
 }
@@ -107,13 +103,3 @@ void CTavro::ResetCaptureWindow() {
   m_nTotalV = m_nHeight = kSensorHeight;
   m_nStartH = m_nStartV = 0;
 }
-
-void CTavro::ClaimDeviceSlot(int device) {
-  CDeviceTable(m_sharedMem).Claim(device, m_errors.AppWindow());
-}
-
-void CTavro::ReleaseDeviceSlot(int device) {
-  CDeviceTable(m_sharedMem).Release(device, m_errors.AppWindow());
-}
-
-bool CTavro::IsDeviceSlotHeld(int device) const { return CDeviceTable(m_sharedMem).Held(device); }

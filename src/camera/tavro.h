@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "camera/camera_device.h"
 #include "camera/error_reporter.h"
 #include "camera/recorder_state.h"
-#include "camera/shared_memory.h"
 #include "imaging/filter_block.h"
 #include "imaging/filters/hue_saturation.h"
 #include "platform/gdi/gdi.h"
@@ -43,8 +43,9 @@ struct PREVIEWRECT {
 class CTavro {
   // The parts the camera is made of, each owning its state. Dependencies point one way, to parts
   // declared earlier, which are constructed first and handed to later ones by reference:
-  // ErrorReporter.
+  // ErrorReporter <- CameraDevice.
   ErrorReporter m_errors;
+  CameraDevice m_device{m_errors};
 
   friend struct CTavroTestPeer;
 
@@ -69,10 +70,12 @@ class CTavro {
   void PostErrorOnly(int32_t code);
   // The newest recorded code, removed from the history; 0 when none is left.
   int32_t TakeLastError() { return m_errors.TakeNewest(); }
+  // The model driver; null when the camera has none.
+  CTavro518QXRQTSdk* Driver() const { return m_device.Driver(); }
   // true when the camera has a driver; else code 1 is reported (recorded and posted) or only
   // posted, and false returned.
-  bool HasDriverElseReport();
-  bool HasDriverElsePost();
+  bool HasDriverElseReport() { return m_device.HasDriverElseReport(); }
+  bool HasDriverElsePost() { return m_device.HasDriverElsePost(); }
 
   // Colour mode lookups; null or false for a mode index outside the table.
   CDibImage* ImageForMode() const;
@@ -84,11 +87,6 @@ class CTavro {
   bool CheckCaptureWindow() const;
   // The full sensor from its top left corner.
   void ResetCaptureWindow();
-
-  // Shared device table slots of this model's device n.
-  void ClaimDeviceSlot(int device);
-  void ReleaseDeviceSlot(int device);
-  bool IsDeviceSlotHeld(int device) const;
 
   // --- Acquisition and preview window ---
   static constexpr int32_t kModeIdle = 0;
@@ -247,8 +245,6 @@ class CTavro {
   // The hue and saturation kernels' tables for this camera's frames.
   CHueSaturationTables m_hueSaturation;
 
-  CSharedMemory m_sharedMem;
-  std::unique_ptr<CTavro518QXRQTSdk> m_pDriver;
   std::unique_ptr<CDibImage> m_pImage8;
   std::unique_ptr<CDibImage> m_pImage16;
   std::unique_ptr<CDibImage> m_pImage24;

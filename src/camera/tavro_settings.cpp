@@ -13,18 +13,6 @@ void SetFlag(int32_t* flag, int32_t value) {
 
 }  // namespace
 
-bool CTavro::HasDriverElseReport() {
-  if (m_pDriver) return true;
-  ReportError(ErrNotAvailable);
-  return false;
-}
-
-bool CTavro::HasDriverElsePost() {
-  if (m_pDriver) return true;
-  PostErrorOnly(ErrNotAvailable);
-  return false;
-}
-
 int CTavro::SetColorMode(int32_t bitsPerPixel) {
   const int index = ColorModeForBits(bitsPerPixel);
   if (index < 0) {
@@ -83,7 +71,7 @@ int CTavro::SetMirrorV(int32_t flag) {
 int CTavro::PassMirror(int32_t flag, int (CTavro518QXRQTSdk::*send)(int), int32_t& stored) {
   const int32_t on = flag != 0 ? 1 : 0;
   // The driver only records the flag; the picture is mirrored by the image pipeline.
-  (m_pDriver.get()->*send)(on);
+  (Driver()->*send)(on);
   stored = on;
   return 1;
 }
@@ -92,7 +80,7 @@ int CTavro::ReadRegister(int32_t address, int32_t* ok) {
   SetFlag(ok, 0);
   if (!HasDriverElseReport()) return 0;
   int value = 0;
-  if (!m_pDriver->ReadSensorRegister(address & 0xFF, &value)) {
+  if (!Driver()->ReadSensorRegister(address & 0xFF, &value)) {
     ReportError(ErrDeviceAccess);
     return 0;
   }
@@ -102,7 +90,7 @@ int CTavro::ReadRegister(int32_t address, int32_t* ok) {
 
 int CTavro::WriteRegister(int32_t address, int32_t value) {
   if (!HasDriverElseReport()) return 0;
-  if (!m_pDriver->WriteSensorRegister(address & 0xFF, value)) {
+  if (!Driver()->WriteSensorRegister(address & 0xFF, value)) {
     ReportError(ErrDeviceAccess);
     return 0;
   }
@@ -111,7 +99,7 @@ int CTavro::WriteRegister(int32_t address, int32_t value) {
 
 int CTavro::ReadSromID(int32_t address, int32_t* ok) {
   uint8_t byte = 0;
-  if (!m_pDriver || !m_pDriver->ReadSromByte(address & 0xFF, &byte)) {
+  if (!Driver() || !Driver()->ReadSromByte(address & 0xFF, &byte)) {
     SetFlag(ok, 0);
     PostErrorOnly(ErrNotAvailable);
     return 0;
@@ -121,7 +109,7 @@ int CTavro::ReadSromID(int32_t address, int32_t* ok) {
 }
 
 int CTavro::WriteSromID(int32_t address, int32_t value) {
-  if (!m_pDriver || !m_pDriver->WriteSromByte(address & 0xFF, value & 0xFF)) {
+  if (!Driver() || !Driver()->WriteSromByte(address & 0xFF, value & 0xFF)) {
     PostErrorOnly(ErrNotAvailable);
     return 0;
   }
@@ -135,10 +123,10 @@ int CTavro::GetIOPort(uint8_t* value) {
     return 0;
   }
   // A failed read leaves 0 in *value; say so rather than hand that out as the port's state.
-  return m_pDriver->ReadPort(kIoPort, value) ? 1 : 0;
+  return Driver()->ReadPort(kIoPort, value) ? 1 : 0;
 }
 
 int CTavro::SetIOPort(int32_t value) {
   if (!HasDriverElsePost()) return 0;
-  return m_pDriver->WritePort(kIoPort, value & 0xFF);
+  return Driver()->WritePort(kIoPort, value & 0xFF);
 }

@@ -268,7 +268,7 @@ TEST_F(Snapshot, AnAbsentDeviceFailsThePreparationWithTwo) {
   tv::camsim::Config none = ChartCamera(kWidth);
   none.slots = {};
   tv::camsim::Configure(none);
-  camera.m_pDriver->EnumerateDevices();
+  camera.Driver()->EnumerateDevices();
   EXPECT_EQ(camera.SnapShot(nullptr, 0, 0), 0);
   EXPECT_EQ(Codes(), (std::vector<int32_t>{ErrDeviceUnavailable, ErrNotAvailable}));
 }

@@ -199,7 +199,7 @@ class AcquisitionWithoutDriver : public testing::TestWithParam<NoDriverCase> {};
 
 TEST_P(AcquisitionWithoutDriver, ReportsOne) {
   StateCamera c;
-  c.camera.m_pDriver.reset();
+  CTavroTestPeer::SetDriver(c.camera, nullptr);
   EXPECT_EQ(Find(GetParam().operation).call(c), GetParam().result);
   EXPECT_EQ(c.Codes(), GetParam().codes);
   EXPECT_EQ(c.camera.m_nMode.load(), CTavro::kModeIdle);
@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AcquisitionWithoutDriverWindow, SetPreviewWindowReportsOne) {
   StateCamera c;
-  c.camera.m_pDriver.reset();
+  CTavroTestPeer::SetDriver(c.camera, nullptr);
   EXPECT_EQ(c.camera.SetPreviewWindow(nullptr, 1, 2, 3, 4), 0);
   EXPECT_EQ(c.Codes(), kRefused);
 }

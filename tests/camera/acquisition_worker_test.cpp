@@ -61,7 +61,7 @@ class WorkerColourMode : public Worker, public testing::WithParamInterface<ModeC
 TEST_P(WorkerColourMode, CallBackPreviewAnnouncesEveryFrameWithItsRecord) {
   ASSERT_EQ(camera.SetColorMode(GetParam().bits), 1);
   ASSERT_EQ(camera.CallBackPreview(frameWindow.get(), buffer.data(), Size(), 1), 1);
-  EXPECT_TRUE(camera.IsDeviceSlotHeld(0));
+  EXPECT_TRUE(CTavroTestPeer::Device(camera).IsDeviceSlotHeld(0));
   for (int frame = 0; frame < 3; ++frame) NextFrameReady();
   {
     tv::CsLock lock(camera.m_csFrame);
@@ -82,7 +82,7 @@ TEST_P(WorkerColourMode, CallBackPreviewAnnouncesEveryFrameWithItsRecord) {
   }
   EXPECT_TRUE(Codes().empty());
   ASSERT_EQ(camera.StopPreview(), 1);
-  EXPECT_FALSE(camera.IsDeviceSlotHeld(0));
+  EXPECT_FALSE(CTavroTestPeer::Device(camera).IsDeviceSlotHeld(0));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMode, WorkerColourMode,
@@ -246,7 +246,7 @@ TEST_F(TriggeredWorker, EveryTriggerDeliversAFrameWithoutRate) {
   EXPECT_TRUE(CameraAt(0).TriggerMode());
   EXPECT_EQ(CameraAt(0).TriggerWaitMs(), 3000u);
   // Trigger mode does not hold the device in the shared table.
-  EXPECT_FALSE(camera.IsDeviceSlotHeld(0));
+  EXPECT_FALSE(CTavroTestPeer::Device(camera).IsDeviceSlotHeld(0));
   for (int frame = 0; frame < 3; ++frame) NextFrameReady();
   {
     tv::CsLock lock(camera.m_csFrame);

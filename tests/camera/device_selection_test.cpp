@@ -52,7 +52,7 @@ TEST_F(DeviceSelection, SavesTheOldDevicesSettingsAndAppliesTheNewOnes) {
   EXPECT_EQ(camera.SetDeviceNumber(3), 1);
   EXPECT_TRUE(Codes().empty());
   EXPECT_EQ(camera.m_nCameraNo, 3);
-  EXPECT_EQ(camera.m_pDriver->GetDeviceIndex(), 3);
+  EXPECT_EQ(camera.Driver()->GetDeviceIndex(), 3);
 
   EXPECT_EQ(Stored(0, "Gain", "Global"), 700u);
   EXPECT_EQ(Stored(0, "Gain", "Exposure"), 500u);
@@ -66,8 +66,8 @@ TEST_F(DeviceSelection, SavesTheOldDevicesSettingsAndAppliesTheNewOnes) {
   EXPECT_EQ(camera.m_filter.nGrayGainR, 200);
   EXPECT_EQ(SensorGain(3), 300u);
   EXPECT_EQ(SensorExposure(3), 900u);
-  EXPECT_EQ(camera.m_pDriver->GetMirrorV(), 0);
-  EXPECT_EQ(camera.m_pDriver->GetMirrorH(), 1);
+  EXPECT_EQ(camera.Driver()->GetMirrorV(), 0);
+  EXPECT_EQ(camera.Driver()->GetMirrorH(), 1);
 }
 
 TEST_F(DeviceSelection, ADeviceWithoutStoredSettingsGetsTheDefaults) {
@@ -88,7 +88,7 @@ TEST_F(DeviceSelection, EnumDeviceResetsTheDriversIndexButNotItsDevice) {
   ASSERT_EQ(camera.SetDeviceNumber(3), 1);
   Entry entries[10];
   EXPECT_EQ(camera.EnumDevice(entries), 2);
-  EXPECT_EQ(camera.m_pDriver->GetDeviceIndex(), 0);
+  EXPECT_EQ(camera.Driver()->GetDeviceIndex(), 0);
   EXPECT_EQ(camera.m_nCameraNo, 3);
   ASSERT_EQ(camera.WriteRegister(35, 22), 1);
   EXPECT_EQ(CameraAt(3).Register(35), 22u);
@@ -103,7 +103,7 @@ TEST_F(DeviceSelection, EnumDeviceWReportsTheLastProbeWithoutProbing) {
   CameraAt(0).Unplug();
 
   EXPECT_EQ(camera.EnumDeviceW(wide), 2);
-  EXPECT_EQ(camera.m_pDriver->GetDeviceIndex(), 3);
+  EXPECT_EQ(camera.Driver()->GetDeviceIndex(), 3);
   EXPECT_EQ(camera.EnumDevice(entries), 1);
   EXPECT_EQ(camera.EnumDeviceW(wide), 1);
   EXPECT_EQ(std::u16string(wide[0]), u"Tavro518QX-RQT_01");
@@ -116,7 +116,7 @@ TEST_F(DeviceSelection, AnAbsentDeviceKeepsTheOldOneAfterSavingItsSettings) {
     SCOPED_TRACE(device);
     EXPECT_EQ(camera.SetDeviceNumber(device), 0);
     EXPECT_EQ(Codes(), std::vector<int32_t>{ErrDeviceUnavailable});
-    EXPECT_EQ(camera.m_pDriver->GetDeviceIndex(), 0);
+    EXPECT_EQ(camera.Driver()->GetDeviceIndex(), 0);
     EXPECT_EQ(camera.m_nCameraNo, 0);
     EXPECT_EQ(camera.m_analog.nGlobalGain, 700);
     EXPECT_EQ(Stored(0, "Gain", "Global"), 700u);
@@ -135,7 +135,7 @@ TEST_P(DeviceSelectionWhileAcquiring, IsRefusedWithTwo) {
 
   EXPECT_EQ(camera.SetDeviceNumber(3), 0);
   EXPECT_EQ(Codes(), std::vector<int32_t>{ErrDeviceUnavailable});
-  EXPECT_EQ(camera.m_pDriver->GetDeviceIndex(), 0);
+  EXPECT_EQ(camera.Driver()->GetDeviceIndex(), 0);
   EXPECT_EQ(camera.m_nCameraNo, 0);
   EXPECT_EQ(tv::RegKey::Open(settings::CameraSubkey(0, "Gain")), nullptr);
   EXPECT_TRUE(CameraAt(0).Commands().empty());
@@ -171,7 +171,7 @@ class DeviceSelectionVariant : public DeviceSelection,
 TEST_P(DeviceSelectionVariant, FollowsTheSerialRomByte) {
   auto driver = std::make_unique<VariantDriver>();
   VariantDriver& probe = *driver;
-  camera.m_pDriver = std::move(driver);
+  CTavroTestPeer::SetDriver(camera, std::move(driver));
   probe.SetVariant(2);
   probe.told.clear();
   CameraAt(3).SetSromByte(0x1EB0, GetParam().romByte);
@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Bytes, DeviceSelectionVariant,
 TEST_F(DeviceSelection, AFailedSerialRomReadLeavesTheVariant) {
   auto driver = std::make_unique<VariantDriver>();
   VariantDriver& probe = *driver;
-  camera.m_pDriver = std::move(driver);
+  CTavroTestPeer::SetDriver(camera, std::move(driver));
   CameraAt(3).SetSromByte(0x1EB0, 2);
   CameraAt(3).Unplug();
 

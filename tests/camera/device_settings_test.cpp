@@ -21,7 +21,7 @@ class WithDriver : public testing::Test {
     tv::camsim::Config config;
     config.rate = tv::camsim::Rate::Max;
     tv::camsim::Configure(config);
-    camera.m_pDriver = std::make_unique<CTavro518QXRQTSdk>();
+    CTavroTestPeer::SetDriver(camera, std::make_unique<CTavro518QXRQTSdk>());
     CTavroTestPeer::Errors(camera).SetAppWindow(window.get());
   }
 
@@ -113,14 +113,14 @@ TEST_F(WithDriver, MirrorFlagsAreNormalisedStoredAndPassedOn) {
   EXPECT_EQ(camera.SetMirrorV(-3), 1);
   EXPECT_EQ(camera.m_analog.nMirrorH, 1);
   EXPECT_EQ(camera.m_analog.nMirrorV, 1);
-  EXPECT_EQ(camera.m_pDriver->GetMirrorH(), 1);
-  EXPECT_EQ(camera.m_pDriver->GetMirrorV(), 1);
+  EXPECT_EQ(camera.Driver()->GetMirrorH(), 1);
+  EXPECT_EQ(camera.Driver()->GetMirrorV(), 1);
   EXPECT_EQ(camera.GetMirrorH(), 1);
   EXPECT_EQ(camera.GetMirrorV(), 1);
 
   EXPECT_EQ(camera.SetMirrorV(0), 1);
   EXPECT_EQ(camera.GetMirrorV(), 0);
-  EXPECT_EQ(camera.m_pDriver->GetMirrorV(), 0);
+  EXPECT_EQ(camera.Driver()->GetMirrorV(), 0);
   EXPECT_TRUE(Posted().empty());
 }
 

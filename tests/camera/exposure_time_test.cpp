@@ -33,14 +33,14 @@ class ExposureFromMicroseconds : public testing::Test,
 TEST_P(ExposureFromMicroseconds, GivesTheLinesAndTheRegisterValue) {
   const SetCase& c = GetParam();
   camera.m_analog.nExposure = 600;
-  ASSERT_EQ(camera.m_pDriver->SetExposure(600), 1);
+  ASSERT_EQ(camera.Driver()->SetExposure(600), 1);
 
   EXPECT_EQ(camera.SetRealExposureTime(c.microseconds), c.value != 0 ? 1 : 0);
   EXPECT_EQ(camera.m_nExposureLines, c.lines);
   ExpectTiming(camera);
   const int32_t expected = c.value != 0 ? c.value : 600;
   EXPECT_EQ(camera.m_analog.nExposure, expected);
-  EXPECT_EQ(camera.m_pDriver->GetExposure(), expected);
+  EXPECT_EQ(camera.Driver()->GetExposure(), expected);
   EXPECT_EQ(Codes(), c.value != 0 ? std::vector<int32_t>{} : std::vector<int32_t>{ErrParameter});
 }
 

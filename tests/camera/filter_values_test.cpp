@@ -56,7 +56,7 @@ class FilterValuesOnCamera : public testing::Test {
     config.rate = tv::camsim::Rate::Max;
     tv::camsim::Configure(config);
     CTavroTestPeer::Errors(camera).SetAppWindow(window.get());
-    camera.m_pDriver = std::make_unique<CTavro518QXRQTSdk>();
+    CTavroTestPeer::SetDriver(camera, std::make_unique<CTavro518QXRQTSdk>());
   }
   MessageWindow window;
   CTavro camera;
@@ -69,7 +69,7 @@ TEST_F(FilterValuesOnCamera, GlobalGainIsCopiedIntoTheFourStoredColourGains) {
   EXPECT_EQ(camera.m_analog.nColorG1, 700);
   EXPECT_EQ(camera.m_analog.nColorG2, 700);
   EXPECT_EQ(camera.m_analog.nColorB, 700);
-  EXPECT_EQ(camera.m_pDriver->GetGlobalGain(), 700);
+  EXPECT_EQ(camera.Driver()->GetGlobalGain(), 700);
   EXPECT_EQ(tv::camsim::CameraAt(0).Register(6), 700u & 0x3F);
   EXPECT_EQ(tv::camsim::CameraAt(0).Register(7), 700u >> 6);
   int32_t ok = 0;
@@ -80,7 +80,7 @@ TEST_F(FilterValuesOnCamera, GlobalGainIsCopiedIntoTheFourStoredColourGains) {
 TEST_F(FilterValuesOnCamera, ExposureIsStoredAndSent) {
   ASSERT_EQ(camera.SetFilterValue(18, 1000), 1);
   EXPECT_EQ(camera.m_analog.nExposure, 1000);
-  EXPECT_EQ(camera.m_pDriver->GetExposure(), 1000);
+  EXPECT_EQ(camera.Driver()->GetExposure(), 1000);
   EXPECT_EQ(tv::camsim::CameraAt(0).Register(158), 1000u & 0x3F);
   EXPECT_EQ(tv::camsim::CameraAt(0).Register(159), 1000u >> 6);
 }

@@ -27,9 +27,9 @@ void UseSimulatedCamera() {
 TEST(Construction, GivesTheDefaults) {
   const uint32_t before = tv::TimeGetTime();
   CTavro camera;
-  EXPECT_EQ(camera.m_pDriver, nullptr);
+  EXPECT_EQ(camera.Driver(), nullptr);
   EXPECT_EQ(camera.m_pImage8, nullptr);
-  EXPECT_EQ(camera.m_sharedMem.m_pView, nullptr);
+  EXPECT_EQ(CameraDeviceTestPeer::TableView(CTavroTestPeer::Device(camera)), nullptr);
   EXPECT_STREQ(camera.m_szWndClass, "");
   EXPECT_EQ(camera.m_nTotalH, 1600);
   EXPECT_EQ(camera.m_nTotalV, 1200);
@@ -60,7 +60,7 @@ TEST(Init, OpensTheTableCreatesTheBuffersAndStoresTheWindowFirst) {
   MessageWindow window;
   CTavro camera;
   const int result = camera.Init(window.get());
-  EXPECT_NE(camera.m_sharedMem.m_pView, nullptr);
+  EXPECT_NE(CameraDeviceTestPeer::TableView(CTavroTestPeer::Device(camera)), nullptr);
   EXPECT_EQ(CTavroTestPeer::Errors(camera).AppWindow(), window.get());
   for (CDibImage* image : {camera.m_pImage8.get(), camera.m_pImage16.get(),
                            camera.m_pImage24.get(), camera.m_pImage32.get(),
@@ -69,7 +69,7 @@ TEST(Init, OpensTheTableCreatesTheBuffersAndStoresTheWindowFirst) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->Bits(), nullptr);  // empty until acquisition sizes it
   }
-  ASSERT_NE(camera.m_pDriver, nullptr);
+  ASSERT_NE(camera.Driver(), nullptr);
   EXPECT_EQ(result, 1);
   EXPECT_TRUE(TakeMessages(window.get()).empty());
 }
@@ -82,7 +82,7 @@ TEST(Init, WithoutTheSharedTableRecordsFiveWithoutPosting) {
   EXPECT_EQ(camera.Init(window.get()), 0);
   EXPECT_EQ(camera.TakeLastError(), ErrResource);
   EXPECT_EQ(CTavroTestPeer::Errors(camera).AppWindow(), nullptr);
-  EXPECT_EQ(camera.m_pDriver, nullptr);
+  EXPECT_EQ(camera.Driver(), nullptr);
   EXPECT_EQ(camera.m_pImage8, nullptr);
   EXPECT_TRUE(TakeMessages(window.get()).empty());
 }
@@ -92,7 +92,7 @@ class InitWithDriver : public testing::Test {
   void SetUp() override {
     UseSimulatedCamera();
     camera = std::make_unique<CTavro>();
-    camera->m_pDriver = std::make_unique<CTavro518QXRQTSdk>();
+    CTavroTestPeer::SetDriver(*camera, std::make_unique<CTavro518QXRQTSdk>());
   }
   MessageWindow window;
   std::unique_ptr<CTavro> camera;
@@ -104,10 +104,10 @@ TEST_F(InitWithDriver, SendsTheAnalogSettingsAndPlacesThePreview) {
   // Init loads the analog settings stored for the driver's device before it sends them.
   ASSERT_EQ(settings::SaveAnalogSettings(0, ANALOGBLOCK{700, 0, 0, 0, 0, 500, 1, 1, 0}), 1);
   EXPECT_EQ(camera->Init(window.get()), 1);
-  EXPECT_EQ(camera->m_pDriver->GetGlobalGain(), 700);
-  EXPECT_EQ(camera->m_pDriver->GetExposure(), 500);
-  EXPECT_EQ(camera->m_pDriver->GetMirrorV(), 1);
-  EXPECT_EQ(camera->m_pDriver->GetMirrorH(), 1);
+  EXPECT_EQ(camera->Driver()->GetGlobalGain(), 700);
+  EXPECT_EQ(camera->Driver()->GetExposure(), 500);
+  EXPECT_EQ(camera->Driver()->GetMirrorV(), 1);
+  EXPECT_EQ(camera->Driver()->GetMirrorH(), 1);
   EXPECT_EQ(camera->m_rcPreview.nWidth, 800);
   EXPECT_EQ(camera->m_rcPreview.nHeight, 600);
   EXPECT_EQ(camera->TakeLastError(), 0);
@@ -131,8 +131,8 @@ TEST_F(InitWithDriver, AnInvalidCaptureWindowReportsSevenAndFallsBackToTheSensor
 
 TEST_F(InitWithDriver, DestructionReleasesTheDeviceSlot) {
   ASSERT_EQ(camera->Init(window.get()), 1);
-  const int device = camera->m_pDriver->GetDeviceIndex();
-  camera->ClaimDeviceSlot(device);
+  const int device = camera->Driver()->GetDeviceIndex();
+  CTavroTestPeer::Device(*camera).ClaimDeviceSlot(device);
   CSharedMemory observer;
   ASSERT_EQ(CDeviceTable::Open(observer), 1);
   ASSERT_TRUE(CDeviceTable(observer).Held(device));

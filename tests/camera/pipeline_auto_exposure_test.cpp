@@ -25,12 +25,12 @@ class AutoExposureCamera : public testing::Test {
     tv::camsim::Config config;
     config.rate = tv::camsim::Rate::Max;
     tv::camsim::Configure(config);
-    pipeline.camera.m_pDriver = std::make_unique<CTavro518QXRQTSdk>();
+    CTavroTestPeer::SetDriver(pipeline.camera, std::make_unique<CTavro518QXRQTSdk>());
     pipeline.camera.m_pAnalogDlg = &dialog;
   }
 
   CTavro& Camera() { return pipeline.camera; }
-  CTavro518QXRQTSdk& Driver() { return *pipeline.camera.m_pDriver; }
+  CTavro518QXRQTSdk& Driver() { return *pipeline.camera.Driver(); }
 
   // A raw frame of one level, 8-bit (colour mode 24) or 16-bit (48) samples.
   CDibImage& UniformFrame(int bitsPerPixel, int32_t level) {

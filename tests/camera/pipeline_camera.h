@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "camera/tavro.h"
+#include "camera/tavro_test_peer.h"
 #include "dialogs/open_dialogs.h"
 #include "imaging/bayer_conversion.h"
 #include "imaging/dib_image.h"

@@ -148,7 +148,7 @@ TEST_P(WithoutDriver, FailsWithCodeOne) {
   MessageWindow window;
   CTavro camera;
   CTavroTestPeer::Errors(camera).SetAppWindow(window.get());
-  ASSERT_EQ(camera.m_pDriver, nullptr);
+  ASSERT_EQ(camera.Driver(), nullptr);
 
   EXPECT_EQ(GetParam().call(camera), 0);
   const auto messages = TakeMessages(window.get());

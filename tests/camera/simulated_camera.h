@@ -26,7 +26,7 @@ class SimulatedCamera {
     config.slots = std::move(slots);
     config.rate = tv::camsim::Rate::Max;
     tv::camsim::Configure(config);
-    camera.m_pDriver = std::make_unique<CTavro518QXRQTSdk>();
+    CTavroTestPeer::SetDriver(camera, std::make_unique<CTavro518QXRQTSdk>());
     CTavroTestPeer::Errors(camera).SetAppWindow(window.get());
   }
 

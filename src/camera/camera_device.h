@@ -1,0 +1,50 @@
+#pragma once
+#include <memory>
+
+#include "camera/error_reporter.h"
+#include "camera/shared_memory.h"
+
+class CTavro518QXRQTSdk;
+
+// The device side of a camera: its model driver, and the table of devices in use that
+// cooperating processes share, with this camera's claims in it.
+//
+// Threads: m_pDriver is made by Init before any worker exists and freed by Close after every
+// worker is joined; in between the pointer is only read, from any thread, and the driver itself
+// takes concurrent callers. m_sharedMem is mapped by Init and unmapped by Close likewise; the
+// slots in it are written only by the application thread that starts or stops acquisition.
+class CameraDevice {
+ public:
+  explicit CameraDevice(ErrorReporter& errors);
+  ~CameraDevice();
+  CameraDevice(const CameraDevice&) = delete;
+  CameraDevice& operator=(const CameraDevice&) = delete;
+
+  // Maps the shared device table, creating it when no process has it yet; false without a view.
+  bool OpenDeviceTable();
+  // Makes the model driver, which probes the device slots; false when it cannot be allocated.
+  bool CreateDriver();
+  // After every worker is joined: releases the slot of the driver's current device, frees the
+  // driver and unmaps the table.
+  void Close();
+
+  // The model driver; null when the camera has none, which most operations refuse with code 1.
+  CTavro518QXRQTSdk* Driver() const { return m_pDriver.get(); }
+  // true when there is a driver; else code 1 is reported (recorded and posted) or only posted,
+  // and false returned.
+  bool HasDriverElseReport();
+  bool HasDriverElsePost();
+
+  // This model's device n in the shared table, claimed for the application window. Without a
+  // table they do nothing and held is false.
+  void ClaimDeviceSlot(int device);
+  void ReleaseDeviceSlot(int device);
+  bool IsDeviceSlotHeld(int device) const;
+
+ private:
+  friend struct CameraDeviceTestPeer;
+
+  ErrorReporter& m_errors;
+  CSharedMemory m_sharedMem;
+  std::unique_ptr<CTavro518QXRQTSdk> m_pDriver;
+};
