@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "platform/device/device_backend.h"
 #include "platform/device/device_object.h"
 
 namespace {
@@ -108,28 +112,88 @@ TEST_F(ProcessNamespaceTest, UnknownClosedAndMadeUpHandlesFail) {
   EXPECT_FALSE(tv::CloseDevice(nullptr));
 }
 
-TEST(DriverChoice, TavroDriverSetting) {
+// Stand-ins for the two kinds of backend: one with real cameras that may be plugged in, one
+// whose cameras are always there.
+bool gNodesPresent = false;
+int gInstalls = 0;
+void AddTwoBackends(tv::DeviceBackends* backends) {
+  backends->Add({"dev", 1, [] { return gNodesPresent; }, [] { ++gInstalls; }});
+  backends->Add({"sim", 0, [] { return true; }, [] {}});
+}
+
+TEST(DeviceBackends, TavroDriverSetting) {
   const struct {
     const char* setting;
     bool nodes;
-    tv::DriverChoice choice;
+    const char* choice;
     bool unknown;
   } cases[] = {
-      {nullptr, false, tv::DriverChoice::Simulator, false},
-      {nullptr, true, tv::DriverChoice::DeviceNodes, false},
-      {"auto", false, tv::DriverChoice::Simulator, false},
-      {"auto", true, tv::DriverChoice::DeviceNodes, false},
-      {"sim", true, tv::DriverChoice::Simulator, false},
-      {"dev", false, tv::DriverChoice::DeviceNodes, false},
-      {"", true, tv::DriverChoice::DeviceNodes, false},
-      {"simulator", false, tv::DriverChoice::Simulator, true},
+      {nullptr, false, "sim", false},  {nullptr, true, "dev", false},
+      {"auto", false, "sim", false},   {"auto", true, "dev", false},
+      {"sim", true, "sim", false},     {"dev", false, "dev", false},
+      {"", true, "dev", false},        {"simulator", false, "sim", true},
+      {"simulator", true, "dev", true},
   };
+  tv::DeviceBackends backends;
+  AddTwoBackends(&backends);
   for (const auto& c : cases) {
+    gNodesPresent = c.nodes;
     bool unknown = !c.unknown;
-    EXPECT_EQ(tv::ChooseDriver(c.setting, c.nodes, &unknown), c.choice)
-        << (c.setting ? c.setting : "(unset)") << " nodes " << c.nodes;
+    const std::optional<tv::DeviceBackend> chosen = backends.Choose(c.setting, &unknown);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->name, c.choice) << (c.setting ? c.setting : "(unset)") << " nodes " << c.nodes;
     EXPECT_EQ(unknown, c.unknown);
   }
+}
+
+TEST(DeviceBackends, ALaterBackendOfTheSameNameReplacesTheFirst) {
+  tv::DeviceBackends backends;
+  AddTwoBackends(&backends);
+  backends.Add({"dev", -1, [] { return true; }, [] {}});
+  bool unknown = false;
+  EXPECT_EQ(backends.Names(), (std::vector<std::string>{"dev", "sim"}));
+  // The replacement ranks below the simulator now, and installs nothing of the first.
+  EXPECT_EQ(backends.Choose("auto", &unknown)->name, "sim");
+  gInstalls = 0;
+  backends.Choose("dev", &unknown)->install();
+  EXPECT_EQ(gInstalls, 0);
+}
+
+TEST(DeviceBackends, NothingFitsWithoutAPresentBackend) {
+  tv::DeviceBackends backends;
+  bool unknown = true;
+  EXPECT_FALSE(backends.Choose("auto", &unknown).has_value());
+  EXPECT_FALSE(unknown);
+  backends.Add({"dev", 1, [] { return false; }, [] {}});
+  EXPECT_FALSE(backends.Choose(nullptr, &unknown).has_value());
+  EXPECT_TRUE(backends.Choose("dev", &unknown).has_value()) << "asked for by name, present or not";
+}
+
+TEST(DeviceBackends, InstallsTheChoiceAndReportsAnUnknownValue) {
+  const struct {
+    const char* setting;
+    int devInstalls;
+    const char* warning;
+  } cases[] = {
+      {"dev", 1, ""},
+      {"sim", 0, ""},
+      {"devices", 0, "TAVRO_DRIVER=devices is not dev, sim, or auto; using auto\n"},
+  };
+  tv::DeviceBackends backends;
+  AddTwoBackends(&backends);
+  gNodesPresent = false;
+  for (const auto& c : cases) {
+    gInstalls = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(backends.Install(c.setting));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warning) << c.setting;
+    EXPECT_EQ(gInstalls, c.devInstalls) << c.setting;
+  }
+  EXPECT_FALSE(tv::DeviceBackends().Install("auto"));
+}
+
+TEST(DeviceBackends, DeviceNodesAndTheSimulatorRegisterThemselves) {
+  EXPECT_EQ(tv::DeviceBackends::Process().Names(), (std::vector<std::string>{"dev", "sim"}));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/camsim/simulator.h"
+#include "platform/camsim/camsim_control.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "platform/camsim/camera.h"
-#include "platform/camsim/camsim_control.h"
 #include "platform/camsim/scene_mosaic.h"
+#include "platform/device/device_backend.h"
 
 namespace tv::camsim {
 namespace {
@@ -114,7 +114,15 @@ void CheckRange(int value, int limit, const char* what) {
 
 }  // namespace
 
-void InstallSimulator() { Simulator::Process().Install(); }
+namespace {
+
+// TAVRO_DRIVER=sim; the simulator always has its cameras, so "auto" falls back to it. Installing
+// creates the simulator from the environment; a picture scene that cannot be read is reported on
+// the standard error stream and replaced by the moving chart.
+[[maybe_unused]] const bool kRegistered = DeviceBackends::Process().Add(
+    DeviceBackend{"sim", 0, [] { return true; }, [] { Simulator::Process().Install(); }});
+
+}  // namespace
 
 void Configure(const Config& config) { Installed().Configure(config); }
 Config CurrentConfig() { return Installed().Current(); }

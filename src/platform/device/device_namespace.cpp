@@ -1,7 +1,5 @@
 #include "platform/device/device_namespace.h"
 
-#include <stdexcept>
-
 namespace tv {
 
 DeviceNamespace& DeviceNamespace::Process() {
@@ -25,12 +23,5 @@ std::shared_ptr<DeviceObject> DeviceNamespace::Find(const std::string& name) con
   auto it = objects_.find(name);
   return it == objects_.end() ? nullptr : it->second;
 }
-
-std::string CameraNodeName(int slot) {
-  if (slot < 0 || slot >= kDeviceSlots) throw std::out_of_range("device slot");
-  return std::string(kCameraDeviceBase) + "-" + kSlotCharacters[slot];
-}
-
-std::string CameraDeviceName(int slot) { return "\\\\.\\" + CameraNodeName(slot); }
 
 }  // namespace tv

@@ -4,6 +4,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "platform/device/device_backend.h"
+
 namespace tv {
 namespace {
 
@@ -28,6 +30,11 @@ class DeviceNodeSession final : public DeviceSession {
 std::string NodePath(const std::string& directory, int slot) {
   return directory + "/" + CameraNodeName(slot);
 }
+
+// TAVRO_DRIVER=dev; "auto" prefers real cameras whenever a node of one exists.
+[[maybe_unused]] const bool kRegistered = DeviceBackends::Process().Add(DeviceBackend{
+    "dev", 1, [] { return AnyCameraNode(kDeviceNodeDirectory); },
+    [] { InstallCameraNodes(DeviceNamespace::Process(), kDeviceNodeDirectory); }});
 
 }  // namespace
 
