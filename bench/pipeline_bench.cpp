@@ -50,7 +50,7 @@ class PipelineCamera {
  public:
   explicit PipelineCamera(int bitsPerPixel) {
     const bool sixteenBit = bitsPerPixel == 48;
-    camera.m_nColorMode = sixteenBit ? 4 : 2;
+    camera.SetColorMode(sixteenBit ? 48 : 24);
     std::unique_ptr<CDibImage>& raw = sixteenBit ? camera.m_pImage16 : camera.m_pImage8;
     std::unique_ptr<CDibImage>& result = sixteenBit ? camera.m_pImage48 : camera.m_pImage24;
     raw = std::make_unique<CDibImage>();

@@ -78,7 +78,7 @@ int32_t Tavro_SetWaitTime(uint32_t handle, int32_t milliseconds) {
 }
 
 int32_t Tavro_GetWaitTime(uint32_t handle) {
-  return WithCamera(handle, -1, [](CTavro& camera) { return camera.m_nWaitTime; });
+  return WithCamera(handle, -1, [](CTavro& camera) { return camera.GetWaitTime(); });
 }
 
 int32_t Tavro_Width(uint32_t handle) {
@@ -103,7 +103,7 @@ int32_t Tavro_SetSubSample(uint32_t handle, int32_t code) {
 }
 
 int32_t Tavro_GetSubSample(uint32_t handle) {
-  return WithCamera(handle, -1, [](CTavro& camera) { return camera.m_nSubSample; });
+  return WithCamera(handle, -1, [](CTavro& camera) { return camera.GetSubSample(); });
 }
 
 int32_t Tavro_SetMirrorH(uint32_t handle, int32_t flag) {

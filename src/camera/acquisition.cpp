@@ -29,11 +29,11 @@ constexpr uint32_t kClockSettleMs = 100;
 }  // namespace
 
 bool CTavro::SizeImagesForMode(int width, int height) {
-  if (!IsColorMode(m_nColorMode)) return false;
+  if (!IsColorMode(m_format.ColorModeIndex())) return false;
   // Another application thread may be reading an image (GetImage, a still save) meanwhile.
   tv::CsLock lock(m_csFrame);
   for (const MODEIMAGE& entry : kModeImages) {
-    if ((entry.nModes >> m_nColorMode & 1) == 0) continue;
+    if ((entry.nModes >> m_format.ColorModeIndex() & 1) == 0) continue;
     CDibImage* image = (this->*entry.pImage).get();
     // 8-bit images come with the grey colour table.
     if (image == nullptr || !image->Create(width, height, entry.nBitCount)) return false;
@@ -53,7 +53,7 @@ int CTavro::PrepareAcquisition() {
     ReportError(ErrCaptureWindow);
     return 0;
   }
-  const int32_t divisor = SubSampleDivisor(m_nSubSample);
+  const int32_t divisor = SubSampleDivisor(m_format.SubSample());
   if (!SizeImagesForMode(m_nWidth / divisor, m_nHeight / divisor)) {
     ReportError(ErrResource);
     return 0;
@@ -61,14 +61,14 @@ int CTavro::PrepareAcquisition() {
   Driver()->SetSampleWidth(IsSixteenBitTransfer() ? 1 : 0);
   uint8_t clock = 0;
   if (!Driver()->GetClockMode(&clock)) clock = 0;
-  if (clock != m_nClock) {
-    Driver()->SetClockMode(m_nClock);
+  if (clock != m_format.Clock()) {
+    Driver()->SetClockMode(m_format.Clock());
     tv::Sleep(kClockSettleMs);
     Driver()->InitializeSensor();
   }
   // The images above were sized for this window: a window the driver refuses (too small, an
   // unknown sub-sampling code) would leave its frame buffers on the old geometry.
-  if (Driver()->SetFrameGeometry(m_nStartH, m_nStartV, m_nWidth, m_nHeight, m_nSubSample) != 0) {
+  if (Driver()->SetFrameGeometry(m_nStartH, m_nStartV, m_nWidth, m_nHeight, m_format.SubSample()) != 0) {
     ReportError(ErrCaptureWindow);
     return 0;
   }

@@ -27,7 +27,7 @@ void CTavro::AcquisitionThread() {
 
 void CTavro::PreviewLoop() {
   while (m_nRun != 0) {
-    tv::Sleep(static_cast<uint32_t>(std::max(m_nWaitTime, 0)));
+    tv::Sleep(static_cast<uint32_t>(std::max(m_format.WaitTime(), 0)));
     if (m_nRun != 1) continue;
     const int waited = Driver()->WaitFrame();
     if (waited == klv::kWaitFailed) {

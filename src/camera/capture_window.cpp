@@ -34,7 +34,7 @@ bool CTavro::ApplyCaptureWindow() {
   if (AcquisitionRunning()) return true;
   // A window the driver refuses (too small, unknown sub-sampling) stays stored, so the next
   // preparation fails on it too instead of running on the old geometry.
-  if (Driver()->SetFrameGeometry(m_nStartH, m_nStartV, m_nWidth, m_nHeight, m_nSubSample) != 0) {
+  if (Driver()->SetFrameGeometry(m_nStartH, m_nStartV, m_nWidth, m_nHeight, m_format.SubSample()) != 0) {
     ReportError(ErrCaptureWindow);
     return false;
   }

@@ -40,7 +40,7 @@ void CTavro::FillFrameInfo(int32_t frameRate) {
   m_frameInfo.nSize = sizeof(FRAMEINFO);
   m_frameInfo.nWidth = raw != nullptr ? raw->Width() : 0;
   m_frameInfo.nHeight = raw != nullptr ? raw->Height() : 0;
-  m_frameInfo.nBitCount = IsColorMode(m_nColorMode) ? kColorModes[m_nColorMode].nBitsPerPixel : 0;
+  m_frameInfo.nBitCount = IsColorMode(m_format.ColorModeIndex()) ? kColorModes[m_format.ColorModeIndex()].nBitsPerPixel : 0;
   m_frameInfo.nFrameRate = frameRate;
   m_frameInfo.dwReserved = 0;
   m_frameInfo.pBuffer = m_pUserBuffer;

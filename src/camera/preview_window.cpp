@@ -88,7 +88,7 @@ HWND CTavro::CreatePreviewWindow(HWND parent, const PREVIEWRECT& rect) {
   } else {
     if (IsEmpty(rect)) return nullptr;
     // A top-level window shows the picture at its own size; the placement's values are unused.
-    const int32_t divisor = SubSampleDivisor(m_nSubSample);
+    const int32_t divisor = SubSampleDivisor(m_format.SubSample());
     tv::Rect frame{0, 0, m_nWidth / divisor, m_nHeight / divisor};
     if (!tv::AdjustWindowRect(&frame, kTopLevelStyle)) return nullptr;
     params.title = "Active Window";
@@ -135,14 +135,14 @@ bool CTavro::PreviewClientSize(int* width, int* height) const {
 
 void CTavro::SizeDisplayImage(int width, int height) {
   // 8-bit images come with the grey colour table.
-  if (m_pImageDisplay != nullptr) m_pImageDisplay->Create(width, height, DisplayBitCount(m_nColorMode));
+  if (m_pImageDisplay != nullptr) m_pImageDisplay->Create(width, height, DisplayBitCount(m_format.ColorModeIndex()));
 }
 
 const CDibImage* CTavro::PreviewSource() {
-  if (m_nColorMode < 0 || m_nColorMode >= static_cast<int>(std::size(kPreviewSources))) {
+  if (m_format.ColorModeIndex() < 0 || m_format.ColorModeIndex() >= static_cast<int>(std::size(kPreviewSources))) {
     return nullptr;
   }
-  const PREVIEWSOURCE& entry = kPreviewSources[m_nColorMode];
+  const PREVIEWSOURCE& entry = kPreviewSources[m_format.ColorModeIndex()];
   CDibImage* picture = (this->*entry.pPicture).get();
   if (picture != nullptr && entry.convert != nullptr) {
     picture->Apply(entry.convert, (this->*entry.pFrom).get(), nullptr, 0, 0, nullptr, nullptr);
@@ -154,14 +154,14 @@ void CTavro::DrawFrame() {
   const CDibImage* source = PreviewSource();
   int width = 0, height = 0;
   if (source == nullptr || !PreviewClientSize(&width, &height)) return;
-  if (width == source->Width() && height == source->Height() && m_nColorMode != 1) {
+  if (width == source->Width() && height == source->Height() && m_format.ColorModeIndex() != 1) {
     // One copy, turned over: memory row 0 (the top of the picture) lands on the window's top.
     tv::StretchBlt(m_hPreviewDC, 0, 0, width, height, source->DC(), 0, height, width, -height,
                    tv::kSrcCopy);
     return;
   }
   if (m_pImageDisplay == nullptr) return;
-  const uint16_t depth = DisplayBitCount(m_nColorMode);
+  const uint16_t depth = DisplayBitCount(m_format.ColorModeIndex());
   if (m_pImageDisplay->Width() != width || m_pImageDisplay->Height() != height ||
       m_pImageDisplay->BitCount() != depth) {
     SizeDisplayImage(width, height);

@@ -21,12 +21,9 @@ int CTavro::LoadCaptureWindowPreset() {
 }
 
 int CTavro::LoadVideoSettings() {
-  settings::VIDEOSETTINGS video = {m_nColorMode, m_nSubSample, m_nWaitTime, m_nClock};
+  settings::VIDEOSETTINGS video = m_format.Settings();
   const int loaded = settings::LoadVideoSettings(m_nCameraNo, video);
-  m_nColorMode = video.nColorMode;
-  m_nSubSample = video.nSubSample;
-  m_nWaitTime = video.nWaitTime;
-  m_nClock = video.nClock;
+  m_format.Replace(video);
   return loaded;
 }
 

@@ -54,7 +54,7 @@ int CTavro::Init(HWND appWindow) {
     ResetCaptureWindow();
   }
   // A geometry the driver refuses is caught again by every preparation, which reports it.
-  Driver()->SetFrameGeometry(m_nStartH, m_nStartV, m_nWidth, m_nHeight, m_nSubSample);
+  Driver()->SetFrameGeometry(m_nStartH, m_nStartV, m_nWidth, m_nHeight, m_format.SubSample());
   m_rcPreview = {0, 0, m_nWidth, m_nHeight};
   LoadDeviceSettings(Driver()->GetDeviceIndex());
   LoadVideoSettings();
@@ -66,25 +66,18 @@ void CTavro::ReportError(int32_t code) { m_errors.Report(code); }
 void CTavro::PostErrorOnly(int32_t code) { m_errors.Post(code); }
 
 CDibImage* CTavro::ImageForMode() const {
+  const int32_t mode = m_format.ColorModeIndex();
   // The first six buffers are the output images of modes 0 to 5.
-  return IsColorMode(m_nColorMode) ? (this->*kImages[m_nColorMode]).get() : nullptr;
+  return IsColorMode(mode) ? (this->*kImages[mode]).get() : nullptr;
 }
 
 CDibImage* CTavro::RawImageForMode() const {
-  if (!IsColorMode(m_nColorMode)) return nullptr;
+  if (!IsColorMode(m_format.ColorModeIndex())) return nullptr;
   return IsSixteenBitTransfer() ? m_pImage16.get() : m_pImage8.get();
 }
 
-bool CTavro::IsEightBitTransfer() const {
-  return IsColorMode(m_nColorMode) && !kColorModes[m_nColorMode].bSixteenBitTransfer;
-}
-
-bool CTavro::IsSixteenBitTransfer() const {
-  return IsColorMode(m_nColorMode) && kColorModes[m_nColorMode].bSixteenBitTransfer;
-}
-
 bool CTavro::CheckCaptureWindow() const {
-  switch (m_nSubSample) {
+  switch (m_format.SubSample()) {
     case 1: case 2: case 3: case 17: case 18: case 19:
       return false;
     default:

@@ -7,6 +7,7 @@
 
 #include "camera/camera_device.h"
 #include "camera/error_reporter.h"
+#include "camera/video_format.h"
 #include "camera/recorder_state.h"
 #include "imaging/filter_block.h"
 #include "imaging/filters/hue_saturation.h"
@@ -43,9 +44,10 @@ struct PREVIEWRECT {
 class CTavro {
   // The parts the camera is made of, each owning its state. Dependencies point one way, to parts
   // declared earlier, which are constructed first and handed to later ones by reference:
-  // ErrorReporter <- CameraDevice.
+  // ErrorReporter <- CameraDevice, VideoFormat.
   ErrorReporter m_errors;
   CameraDevice m_device{m_errors};
+  VideoFormat m_format{m_errors};
 
   friend struct CTavroTestPeer;
 
@@ -80,8 +82,8 @@ class CTavro {
   // Colour mode lookups; null or false for a mode index outside the table.
   CDibImage* ImageForMode() const;
   CDibImage* RawImageForMode() const;
-  bool IsEightBitTransfer() const;
-  bool IsSixteenBitTransfer() const;
+  bool IsEightBitTransfer() const { return m_format.IsEightBitTransfer(); }
+  bool IsSixteenBitTransfer() const { return m_format.IsSixteenBitTransfer(); }
 
   // A valid capture window lies inside the sensor and uses no sub-sampling.
   bool CheckCaptureWindow() const;
@@ -142,12 +144,14 @@ class CTavro {
   void SetFrameTarget(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t topDown);
 
   // Settings.
-  int SetColorMode(int32_t bitsPerPixel);
-  int GetColorMode() const;
-  int SetSubSample(int32_t code);
+  int SetColorMode(int32_t bitsPerPixel) { return m_format.SetColorMode(bitsPerPixel); }
+  int GetColorMode() const { return m_format.GetColorMode(); }
+  int SetSubSample(int32_t code) { return m_format.SetSubSample(code); }
+  int GetSubSample() const { return m_format.SubSample(); }
   int SetAutoIris(uint32_t mode);
   int GetAutoIris() const { return m_analog.nAutoIris; }
-  int SetWaitTime(int32_t milliseconds);
+  int SetWaitTime(int32_t milliseconds) { return m_format.SetWaitTime(milliseconds); }
+  int GetWaitTime() const { return m_format.WaitTime(); }
   int GetMirrorH();
   int GetMirrorV();
   int SetMirrorH(int32_t flag);
@@ -292,10 +296,6 @@ class CTavro {
   int32_t m_bTopDown = 0;
   FRAMEINFO m_frameInfo = {sizeof(FRAMEINFO), 0, 0, 0, 0, 0, nullptr};
   std::atomic<int32_t> m_nMode{0};  // 0 idle, 1 preview, 2 capture, 3 trigger
-  int32_t m_nColorMode = 0;         // index into kColorModes
-  int32_t m_nSubSample = 0;
-  int32_t m_nWaitTime = 10;
-  int32_t m_nClock = 0;
   int32_t m_bFrameReady = 0;
   int32_t m_nFrameRate = 0;  // tenths of frames per second
   int32_t m_nFrameCount = 0;

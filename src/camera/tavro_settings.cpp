@@ -1,5 +1,4 @@
 // The camera operations that read or write one setting or forward one device request.
-#include "camera/color_mode.h"
 #include "camera/tavro.h"
 #include "device/tavro518qx_sdk.h"
 
@@ -13,38 +12,12 @@ void SetFlag(int32_t* flag, int32_t value) {
 
 }  // namespace
 
-int CTavro::SetColorMode(int32_t bitsPerPixel) {
-  const int index = ColorModeForBits(bitsPerPixel);
-  if (index < 0) {
-    ReportError(ErrParameter);
-    return 0;
-  }
-  m_nColorMode = index;
-  return 1;
-}
-
-int CTavro::GetColorMode() const {
-  return IsColorMode(m_nColorMode) ? kColorModes[m_nColorMode].nReportedBits : -1;
-}
-
-int CTavro::SetSubSample(int32_t code) {
-  if (code != 0) return 0;
-  m_nSubSample = code;
-  return 1;
-}
-
 int CTavro::SetAutoIris(uint32_t mode) {
   if (mode > 2) {
     PostErrorOnly(ErrParameter);
     return 0;
   }
   m_analog.nAutoIris = static_cast<int32_t>(mode);
-  return 1;
-}
-
-int CTavro::SetWaitTime(int32_t milliseconds) {
-  if (milliseconds < 0) return 0;
-  m_nWaitTime = milliseconds;
   return 1;
 }
 

@@ -37,7 +37,7 @@ class AcquisitionCamera : public SimulatedCamera {
     camera.m_nTotalH = camera.m_nWidth = width;
     camera.m_nTotalV = camera.m_nHeight = height;
     camera.m_nStartH = camera.m_nStartV = 0;
-    camera.m_nSubSample = 0;
+    CTavroTestPeer::SetSubSample(camera, 0);
     camera.m_rcPreview = {0, 0, 0, 0};
     camera.m_analog.nGlobalGain = 512;
     camera.m_analog.nExposure = 2;
@@ -45,8 +45,8 @@ class AcquisitionCamera : public SimulatedCamera {
     camera.m_filter.nBayerGainRed = camera.m_filter.nBayerGainGreen = 100;
     camera.m_filter.nBayerGainBlue = 100;
     camera.m_filter.nBayerMode = 3;
-    camera.m_nWaitTime = 1;
-    camera.m_nColorMode = 2;
+    camera.SetWaitTime(1);
+    CTavroTestPeer::SetColorModeIndex(camera, 2);
     Codes();
   }
   AcquisitionCamera(int width, int height) : AcquisitionCamera(width, height, ChartCamera(width)) {}

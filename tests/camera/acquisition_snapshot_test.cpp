@@ -25,7 +25,7 @@ class Snapshot : public testing::Test, public AcquisitionCamera {
 
   // Height x stride of the output image of the current colour mode once prepared.
   std::vector<uint8_t> FrameBuffer() const {
-    const int bytesPerPixel = kColorModes[camera.m_nColorMode].nBitsPerPixel / 8;
+    const int bytesPerPixel = kColorModes[CTavroTestPeer::Format(camera).ColorModeIndex()].nBitsPerPixel / 8;
     return std::vector<uint8_t>(static_cast<std::size_t>(kHeight) * ((kWidth * bytesPerPixel + 3) & ~3));
   }
   int32_t Size(const std::vector<uint8_t>& buffer) const {
@@ -148,7 +148,7 @@ TEST_F(Snapshot, GetImageRefusals) {
   EXPECT_EQ(Codes(), (std::vector<int32_t>{ErrResource, ErrResource}));
   EXPECT_EQ(TakeMessages(frameWindow.get()).size(), 1u);
 
-  camera.m_nColorMode = 7;
+  CTavroTestPeer::SetColorModeIndex(camera, 7);
   EXPECT_EQ(camera.GetImage(buffer.data(), Size(buffer), 1), 0);
   EXPECT_EQ(Codes(), std::vector<int32_t>{ErrNotAvailable});
 }
@@ -157,7 +157,7 @@ TEST_F(Snapshot, GetImageRefusals) {
 TEST(SnapshotRowExpansion, PackedRowsAreSpreadToTheStride) {
   constexpr int kOddWidth = 66;
   AcquisitionCamera grey(kOddWidth, kHeight);
-  grey.camera.m_nColorMode = 0;
+  CTavroTestPeer::SetColorModeIndex(grey.camera, 0);
   ASSERT_EQ(grey.camera.SnapShot(nullptr, 0, 0), 1);
   const CDibImage& image = *grey.camera.m_pImage8;
   ASSERT_EQ(image.Stride(), 68);
@@ -173,7 +173,7 @@ TEST(SnapshotRowExpansion, PackedRowsAreSpreadToTheStride) {
 
 // Mirroring works on the raw frame before anything else sees it.
 TEST_F(Snapshot, MirroringTurnsTheRawFrame) {
-  camera.m_nColorMode = 0;
+  CTavroTestPeer::SetColorModeIndex(camera, 0);
   ASSERT_EQ(camera.SnapShot(nullptr, 0, 0), 1);
   ASSERT_TRUE(HasDetail(*camera.m_pImage8));
   const std::vector<uint8_t> plain = PixelMemory(*camera.m_pImage8);
@@ -227,7 +227,7 @@ TEST_F(Snapshot, CloseClearsTheFrameReadyFlag) {
 // A stored colour mode outside the table sizes no image, so the work image cannot take its
 // format: the preparation fails with 5 and the start with 1, until a valid mode is set.
 TEST_F(Snapshot, AnUnknownColourModeFailsThePreparationUntilAValidOneIsSet) {
-  camera.m_nColorMode = 7;
+  CTavroTestPeer::SetColorModeIndex(camera, 7);
   EXPECT_EQ(camera.SnapShot(nullptr, 0, 0), 0);
   EXPECT_EQ(Codes(), (std::vector<int32_t>{ErrResource, ErrNotAvailable}));
   EXPECT_EQ(camera.StartPreview(), 0);
@@ -252,7 +252,7 @@ TEST_F(Snapshot, AGeometryTheDriverRefusesFailsThePreparationWithSeven) {
 
   camera.m_nWidth = camera.m_nTotalH = kWidth;
   camera.m_nHeight = camera.m_nTotalV = kHeight;
-  camera.m_nSubSample = 4;
+  CTavroTestPeer::SetSubSample(camera, 4);
   EXPECT_EQ(camera.Capture(), 0);
   EXPECT_EQ(Codes(), (std::vector<int32_t>{ErrCaptureWindow, ErrNotAvailable}));
   EXPECT_EQ(camera.m_nMode.load(), CTavro::kModeIdle);

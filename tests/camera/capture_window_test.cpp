@@ -43,7 +43,7 @@ TEST_F(CaptureWindow, AWindowTheDriverRefusesReportsSevenAndStaysStored) {
   EXPECT_EQ(StoredWindow(camera), tiny);
   EXPECT_EQ(Codes(), std::vector<int32_t>{ErrCaptureWindow});
 
-  camera.m_nSubSample = 4;
+  CTavroTestPeer::SetSubSample(camera, 4);
   EXPECT_EQ(camera.SetCaptureWindowEx(1600, 0, 640, 1200, 0, 480), 0);
   EXPECT_EQ(Codes(), std::vector<int32_t>{ErrCaptureWindow});
   EXPECT_EQ(CameraAt(0).FrameSamples(), FrameSamples(320, 240));

@@ -46,9 +46,9 @@ TEST(Construction, GivesTheDefaults) {
   EXPECT_EQ(camera.m_rcPreview.nHeight, 1200);
   EXPECT_EQ(camera.m_frameInfo.nSize, 32);
   EXPECT_EQ(camera.m_frameInfo.pBuffer, nullptr);
-  EXPECT_EQ(camera.m_nWaitTime, 10);
+  EXPECT_EQ(camera.GetWaitTime(), 10);
   EXPECT_EQ(camera.m_nTriggerTimeout, 3000);
-  EXPECT_EQ(camera.m_nColorMode, 0);
+  EXPECT_EQ(CTavroTestPeer::Format(camera).ColorModeIndex(), 0);
   EXPECT_EQ(camera.m_nMode.load(), 0);
   EXPECT_EQ(camera.m_analog.nGlobalGain, 0);
   EXPECT_EQ(camera.m_filter.nGamma, 0);
@@ -156,7 +156,7 @@ TEST_P(CaptureWindowCheck, Classifies) {
   camera.m_nWidth = c.width;
   camera.m_nStartV = c.startV;
   camera.m_nHeight = c.height;
-  camera.m_nSubSample = c.subSample;
+  CTavroTestPeer::SetSubSample(camera, c.subSample);
   EXPECT_EQ(camera.CheckCaptureWindow(), c.valid);
 }
 

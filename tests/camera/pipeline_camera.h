@@ -48,7 +48,7 @@ class PipelineCamera {
     };
     for (int index = 0; index < 6; ++index) {
       if (kModes[index].bits != bitsPerPixel) continue;
-      camera.m_nColorMode = index;
+      CTavroTestPeer::SetColorModeIndex(camera, index);
       for (const auto& [image, bitCount] : kModes[index].images) {
         ASSERT_EQ((camera.*image)->Create(width, height, bitCount), 1);
       }

@@ -158,11 +158,11 @@ TEST(PipelineBuffers, AColourModeWithoutBuffersDoesNothing) {
   FillPattern(pipeline.Raw());
   const std::vector<uint8_t> raw = PixelsOf(pipeline.Raw());
   // Mode 48 was chosen after the preparation: no 16-bit raw frame, no 48-bit result buffer.
-  pipeline.camera.m_nColorMode = 4;
+  CTavroTestPeer::SetColorModeIndex(pipeline.camera, 4);
   pipeline.camera.m_analog.nMirrorH = 1;
 
   pipeline.camera.ProcessFrame();
-  pipeline.camera.m_nColorMode = 3;  // 32 bits: the raw frame is there, the result buffer is not
+  CTavroTestPeer::SetColorModeIndex(pipeline.camera, 3);  // 32 bits: the raw frame is there, the result buffer is not
   pipeline.camera.ProcessFrame();
 
   EXPECT_EQ(pipeline.camera.m_pImage48->Bits(), nullptr);

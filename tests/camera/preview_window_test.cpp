@@ -177,7 +177,7 @@ TEST_F(PreviewWindow, AWindowWithoutDeviceContextIsCodeFour) {
 }
 
 TEST_F(PreviewWindow, AtCaptureSizeTheFrameIsOneCopyTurnedOver) {
-  camera.m_nColorMode = 2;
+  CTavroTestPeer::SetColorModeIndex(camera, 2);
   ASSERT_EQ(camera.OpenPreviewWindow(), 1);
   const uint64_t before = tv::WindowDrawCount(camera.m_hPreviewWnd);
   ShootAndDraw();
@@ -303,7 +303,7 @@ TEST_F(ChildPreviewWindow, GetsThePlacementAndTheFrameScaledByNearestNeighbour) 
 }
 
 TEST_F(ChildPreviewWindow, GreyFramesAreScaledThroughAGreyDisplayImage) {
-  camera.m_nColorMode = 0;
+  CTavroTestPeer::SetColorModeIndex(camera, 0);
   ASSERT_EQ(camera.SetPreviewWindow(parent, 0, 0, 50, 30), 1);
   ASSERT_EQ(camera.OpenPreviewWindow(), 1);
   ShootAndDraw();

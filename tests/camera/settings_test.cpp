@@ -26,7 +26,7 @@ TEST_P(ColorModeTable, SetThenGet) {
   const ColorModeCase& mode = GetParam();
   CTavro camera;
   EXPECT_EQ(camera.SetColorMode(mode.bits), 1);
-  EXPECT_EQ(camera.m_nColorMode, mode.index);
+  EXPECT_EQ(CTavroTestPeer::Format(camera).ColorModeIndex(), mode.index);
   EXPECT_EQ(camera.GetColorMode(), mode.reported);
   EXPECT_EQ(camera.IsSixteenBitTransfer(), mode.sixteenBit);
   EXPECT_EQ(camera.IsEightBitTransfer(), !mode.sixteenBit);
@@ -75,7 +75,7 @@ TEST(ColorMode, IndexOutsideTheTableHasNoImagesAndNoWidth) {
   camera.m_pImage8 = std::make_unique<CDibImage>();
   camera.m_pImage16 = std::make_unique<CDibImage>();
   for (int32_t index : {-1, 6}) {
-    camera.m_nColorMode = index;
+    CTavroTestPeer::SetColorModeIndex(camera, index);
     EXPECT_EQ(camera.GetColorMode(), -1);
     EXPECT_EQ(camera.ImageForMode(), nullptr);
     EXPECT_EQ(camera.RawImageForMode(), nullptr);
@@ -90,10 +90,10 @@ TEST(SubSample, OnlyZeroIsTakenAndRefusalsReportNothing) {
   CTavroTestPeer::Errors(camera).SetAppWindow(window.get());
   EXPECT_EQ(camera.SetSubSample(1), 0);
   EXPECT_EQ(camera.SetSubSample(-1), 0);
-  EXPECT_EQ(camera.m_nSubSample, 0);
-  camera.m_nSubSample = 17;
+  EXPECT_EQ(camera.GetSubSample(), 0);
+  CTavroTestPeer::SetSubSample(camera, 17);
   EXPECT_EQ(camera.SetSubSample(0), 1);
-  EXPECT_EQ(camera.m_nSubSample, 0);
+  EXPECT_EQ(camera.GetSubSample(), 0);
   EXPECT_EQ(camera.TakeLastError(), 0);
   EXPECT_TRUE(TakeMessages(window.get()).empty());
 }
@@ -126,10 +126,10 @@ TEST(WaitTime, ZeroAndMoreAreStoredNegativeIsRefusedSilently) {
   CTavro camera;
   CTavroTestPeer::Errors(camera).SetAppWindow(window.get());
   EXPECT_EQ(camera.SetWaitTime(0), 1);
-  EXPECT_EQ(camera.m_nWaitTime, 0);
+  EXPECT_EQ(camera.GetWaitTime(), 0);
   EXPECT_EQ(camera.SetWaitTime(250), 1);
   EXPECT_EQ(camera.SetWaitTime(-1), 0);
-  EXPECT_EQ(camera.m_nWaitTime, 250);
+  EXPECT_EQ(camera.GetWaitTime(), 250);
   EXPECT_EQ(camera.TakeLastError(), 0);
   EXPECT_TRUE(TakeMessages(window.get()).empty());
 }

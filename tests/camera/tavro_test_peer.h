@@ -8,8 +8,13 @@
 struct CTavroTestPeer {
   static ErrorReporter& Errors(CTavro& camera) { return camera.m_errors; }
   static CameraDevice& Device(CTavro& camera) { return camera.m_device; }
+  static VideoFormat& Format(CTavro& camera) { return camera.m_format; }
+  static const VideoFormat& Format(const CTavro& camera) { return camera.m_format; }
   // Gives the camera a driver (or none) without Init.
   static void SetDriver(CTavro& camera, std::unique_ptr<CTavro518QXRQTSdk> driver);
+  // Values no setter takes: mode indexes outside the table, sub-sampling codes other than 0.
+  static void SetColorModeIndex(CTavro& camera, int32_t index);
+  static void SetSubSample(CTavro& camera, int32_t code);
 };
 
 struct CameraDeviceTestPeer {
@@ -19,7 +24,20 @@ struct CameraDeviceTestPeer {
   static const void* TableView(const CameraDevice& device) { return device.m_sharedMem.m_pView; }
 };
 
+struct VideoFormatTestPeer {
+  static void SetColorModeIndex(VideoFormat& format, int32_t index) { format.m_nColorMode = index; }
+  static void SetSubSample(VideoFormat& format, int32_t code) { format.m_nSubSample = code; }
+};
+
 inline void CTavroTestPeer::SetDriver(CTavro& camera,
                                       std::unique_ptr<CTavro518QXRQTSdk> driver) {
   CameraDeviceTestPeer::SetDriver(camera.m_device, std::move(driver));
+}
+
+inline void CTavroTestPeer::SetColorModeIndex(CTavro& camera, int32_t index) {
+  VideoFormatTestPeer::SetColorModeIndex(camera.m_format, index);
+}
+
+inline void CTavroTestPeer::SetSubSample(CTavro& camera, int32_t code) {
+  VideoFormatTestPeer::SetSubSample(camera.m_format, code);
 }
