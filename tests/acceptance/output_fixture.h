@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "acquisition_fixture.h"
-#include "file_readers.h"
-#include "media_probe.h"
+#include "output/file_readers.h"
+#include "output/media_probe.h"
 #include "support/isolation.h"
 
 namespace output_acceptance {

@@ -1,0 +1,105 @@
+# The layers of cmake/layers.txt, enforced by the compiler: a target gets an include root of its own
+# under <build>/include-views/ that holds links to the folders and headers it may see and nothing
+# else, so includes keep their "device/..." form and a forbidden one is not found.
+
+file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/layers.txt _tavro_layer_lines REGEX "^[^#]")
+foreach(_line IN LISTS _tavro_layer_lines)
+  if(_line MATCHES "^([a-z]+) *->(.*)$")
+    string(REGEX MATCHALL "[a-z]+" TAVRO_ARROWS_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+  elseif(_line MATCHES "^include/([^ ]+) +in +([a-z]+)$")
+    list(APPEND TAVRO_PUBLIC_HEADERS_${CMAKE_MATCH_2} ${CMAKE_MATCH_1})
+  elseif(_line MATCHES "^([^ ]+) +in +([a-z]+)$")
+    set(TAVRO_LAYER_OF_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+  elseif(_line MATCHES "^([^ ]+) +sees +src/([^ ]+)$")
+    list(APPEND TAVRO_EXTRA_HEADERS_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+  endif()
+endforeach()
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/cmake/layers.txt)
+# Views are made anew at every configure, so a link the table no longer grants is gone.
+file(REMOVE_RECURSE ${PROJECT_BINARY_DIR}/include-views)
+
+# The layer and every layer below it.
+function(tavro_layer_reach layer out)
+  set(_reach ${layer})
+  foreach(_below IN LISTS TAVRO_ARROWS_${layer})
+    tavro_layer_reach(${_below} _further)
+    list(APPEND _reach ${_further})
+  endforeach()
+  list(REMOVE_DUPLICATES _reach)
+  set(${out} ${_reach} PARENT_SCOPE)
+endfunction()
+
+# Makes the include root <build>/include-views/<view>/ out of links, one per entry NAME=PATH:
+# NAME as written in an include, PATH relative to the project root. Returns the root.
+function(tavro_make_view view out)
+  set(_root ${PROJECT_BINARY_DIR}/include-views/${view})
+  file(MAKE_DIRECTORY ${_root})
+  foreach(_entry IN LISTS ARGN)
+    string(REGEX MATCH "^([^=]+)=(.+)$" _ignored ${_entry})
+    get_filename_component(_parent ${_root}/${CMAKE_MATCH_1} DIRECTORY)
+    file(MAKE_DIRECTORY ${_parent})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${CMAKE_MATCH_2} ${_root}/${CMAKE_MATCH_1} SYMBOLIC)
+  endforeach()
+  set(${out} ${_root} PARENT_SCOPE)
+endfunction()
+
+# The view entries of a layer: the src/ folders it reaches and their public headers.
+function(tavro_layer_entries layer out)
+  tavro_layer_reach(${layer} _reach)
+  set(_entries)
+  foreach(_layer IN LISTS _reach)
+    list(APPEND _entries ${_layer}=src/${_layer})
+    foreach(_header IN LISTS TAVRO_PUBLIC_HEADERS_${_layer})
+      list(APPEND _entries ${_header}=include/${_header})
+    endforeach()
+  endforeach()
+  set(${out} ${_entries} PARENT_SCOPE)
+endfunction()
+
+# Lets target see what the code of folder (relative to the project root) may include: the layer
+# the folder belongs to (src/<layer>/, tests/<layer>/, or placed in one by the table), the extra
+# headers the table grants it, and for single sources of the folder placed in another layer, that
+# layer's view. Code in no layer gets nothing here: it sees the public headers of what it links.
+function(tavro_folder_view target folder)
+  get_filename_component(_name ${folder} NAME)
+  if(DEFINED TAVRO_LAYER_OF_${folder})
+    set(_layer ${TAVRO_LAYER_OF_${folder}})
+  elseif(DEFINED TAVRO_ARROWS_${_name} AND folder MATCHES "^(src|tests)/")
+    set(_layer ${_name})
+  endif()
+  if(_layer)
+    tavro_layer_entries(${_layer} _entries)
+    tavro_make_view(${target} _root ${_entries})
+    target_include_directories(${target} PRIVATE ${_root})
+  endif()
+  set(_extra)
+  foreach(_header IN LISTS TAVRO_EXTRA_HEADERS_${folder})
+    list(APPEND _extra ${_header}=src/${_header})
+  endforeach()
+  if(_extra)
+    tavro_make_view(${target}-extra _root ${_extra})
+    target_include_directories(${target} PRIVATE ${_root})
+  endif()
+  get_target_property(_sources ${target} SOURCES)
+  foreach(_source IN LISTS _sources)
+    get_filename_component(_source ${_source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH _path ${PROJECT_SOURCE_DIR} ${_source})
+    if(DEFINED TAVRO_LAYER_OF_${_path})
+      tavro_layer_entries(${TAVRO_LAYER_OF_${_path}} _entries)
+      string(MAKE_C_IDENTIFIER ${_path} _view)
+      tavro_make_view(${_view} _root ${_entries})
+      set_source_files_properties(${_source} PROPERTIES INCLUDE_DIRECTORIES ${_root})
+    endif()
+  endforeach()
+endfunction()
+
+# The public headers of a layer, for the consumers of a library installed with them.
+function(tavro_public_view target layer)
+  set(_entries)
+  foreach(_header IN LISTS TAVRO_PUBLIC_HEADERS_${layer})
+    list(APPEND _entries ${_header}=include/${_header})
+  endforeach()
+  tavro_make_view(${target}-public _root ${_entries})
+  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${_root}>)
+endfunction()
