@@ -7,7 +7,7 @@ namespace tv {
 constexpr const char* kCameraDeviceBase = "Tvro518QXRQT";
 // Slot i is named with character i of this table. N comes before M on purpose: the driver's
 // device objects are named this way. Only the first kDeviceSlots characters name a slot.
-inline constexpr char kSlotCharacters[] = "0123456789ABCDEFGHIJKLNMOPQRSTUVWXYZ";
+constexpr char kSlotCharacters[] = "0123456789ABCDEFGHIJKLNMOPQRSTUVWXYZ";
 constexpr int kDeviceSlots = 32;
 static_assert(kDeviceSlots < static_cast<int>(sizeof kSlotCharacters));
 
