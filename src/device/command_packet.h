@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <initializer_list>
 
-// Command codes carried in byte 0 of a command packet.
+// Command codes carried in byte 0 of a command packet. The simulated camera keeps its own list
+// (platform/camsim/firmware.h) on purpose: the two ends of the wire are written apart, so a wrong
+// code sent from here does nothing there and the tests that expect its effect fail.
 enum : uint8_t {
   CMD_PREPARE = 0x01,
   CMD_FRAME_REQUEST = 0x02,

@@ -11,7 +11,9 @@ namespace tv::camsim {
 
 using SimClock = std::chrono::steady_clock;
 
-// Command codes of the 64-byte packets on pipe 0.
+// Command codes of the 64-byte packets on pipe 0. This is the camera's end of the wire: the
+// library's driver has its own list (device/command_packet.h) and does not share this one, so a
+// wrong byte it sends does nothing here instead of agreeing with itself.
 enum Command : uint8_t {
   kCmdPrepare = 0x01,
   kCmdFrameRequest = 0x02,
