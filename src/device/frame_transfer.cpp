@@ -111,6 +111,7 @@ int CKLVSdkLib::StartTransfer() {
   m_xfer.nBytes = m_bSixteenBit != 0 ? 2 * m_nTransferPixels : m_nTransferPixels;
   SendPrepare();
   m_doneEvent.Reset();
+  m_endEvent.Reset();
   m_frameEvent.Reset();
   m_xfer.bFailed = 0;
   m_xfer.nEndCode = 0;
@@ -173,18 +174,32 @@ void CKLVSdkLib::RunTransfer() {
   x.nEndCode = endCode;
   x.bFailed = endCode == klv::kFrameReadFailed ? 1 : 0;
   x.bStopped = 1;
+  x.hEndEvent->Set();
   x.hDoneEvent->Set();
 }
 
+int CKLVSdkLib::EndedRunResult() const {
+  return m_xfer.bFailed.load() == 1 ? klv::kWaitFailed : klv::kWaitIdle;
+}
+
 int CKLVSdkLib::WaitFrame() {
-  if (m_xfer.bFailed.load() == 1) return klv::kWaitFailed;
-  if (m_xfer.bStopped.load() == 1) return klv::kWaitIdle;
+  if (m_xfer.bFailed.load() == 1 || m_xfer.bStopped.load() == 1) return EndedRunResult();
   const int32_t size = m_xfer.nRingSize;
   const int32_t read = m_xfer.nRead.load();
   int32_t w = m_xfer.nWrite.load();
   if (w < read) w += size;
   if (w - read < 1) {
-    return m_xfer.hFrameEvent->Wait(klv::kFrameWaitMs) ? klv::kWaitAgain : klv::kWaitFailed;
+    // The end event too: a thread that sees the stop between two frames ends without another
+    // frame event, and the wait must not sit out its time-out for it.
+    tv::Event* const events[] = {m_xfer.hEndEvent, m_xfer.hFrameEvent};
+    switch (tv::Event::WaitAny(events, 2, klv::kFrameWaitMs)) {
+      case 0:
+        return EndedRunResult();
+      case 1:
+        return klv::kWaitAgain;
+      default:
+        return klv::kWaitFailed;
+    }
   }
   // The newest complete frame; older ones are dropped.
   m_xfer.nRead = Wrap(w - 1, size);
@@ -205,6 +220,7 @@ int CKLVSdkLib::StopTransfer() {
   }
   if (m_xfer.bStopped.load() == 0) {
     m_xfer.bStopped = 1;
+    m_xfer.hEndEvent->Set();
     // The thread finishes the frame read in progress first.
     m_xfer.hDoneEvent->Wait(tv::kInfinite);
   }
@@ -215,20 +231,49 @@ int CKLVSdkLib::StopTransfer() {
   return endCode;
 }
 
+tv::DeviceHandle CKLVSdkLib::TakeShotHandle(int* failure) {
+  tv::CsLock lock(m_csShot);
+  if (m_bShotCancelled) {
+    *failure = klv::kShotCancelled;
+    return nullptr;
+  }
+  if (m_hShot == nullptr && !OpenDevice(&m_hShot, m_szPath)) {
+    m_hShot = nullptr;
+    *failure = klv::kNoDevice;
+  }
+  return m_hShot;
+}
+
+void CKLVSdkLib::DropShotHandle() {
+  tv::CsLock lock(m_csShot);
+  CloseDevice(&m_hShot);
+}
+
 int CKLVSdkLib::ShootFrame() {
   const uint32_t bytes =
       static_cast<uint32_t>(m_bSixteenBit == 1 ? 2 * m_nTransferPixels : m_nTransferPixels);
-  if (m_hShot == nullptr && !OpenDevice(&m_hShot, m_szPath)) {
-    m_hShot = nullptr;
-    return klv::kNoDevice;
-  }
+  int failure = klv::kOk;
+  // A cancel that comes from here on reaches the read through this handle.
+  const tv::DeviceHandle shot = TakeShotHandle(&failure);
+  if (shot == nullptr) return failure;
   SendPrepare();
   CommandPacket request(CMD_FRAME_REQUEST, {});
-  WriteCommand(m_hShot, request);
+  WriteCommand(shot, request);
   uint32_t moved = 0;
-  if (ReadFrame(m_hShot, m_pStaging, bytes, &moved) == 0 && moved == bytes) return klv::kOk;
-  CloseShotHandle();
-  return klv::kFrameReadFailed;
+  if (ReadFrame(shot, m_pStaging, bytes, &moved) == 0 && moved == bytes) return klv::kOk;
+  DropShotHandle();
+  tv::CsLock lock(m_csShot);
+  return m_bShotCancelled ? klv::kShotCancelled : klv::kFrameReadFailed;
 }
 
-void CKLVSdkLib::CloseShotHandle() { CloseDevice(&m_hShot); }
+void CKLVSdkLib::CancelShot() {
+  tv::CsLock lock(m_csShot);
+  m_bShotCancelled = true;
+  if (m_hShot != nullptr) tv::CancelDeviceIo(m_hShot);
+}
+
+void CKLVSdkLib::CloseShotHandle() {
+  tv::CsLock lock(m_csShot);
+  CloseDevice(&m_hShot);
+  m_bShotCancelled = false;
+}

@@ -68,6 +68,7 @@ int ExactTransfer(tv::DeviceHandle h, uint32_t pipe, uint32_t length, void* buff
 CKLVSdkLib::CKLVSdkLib() {
   m_xfer.hFrameEvent = &m_frameEvent;
   m_xfer.hDoneEvent = &m_doneEvent;
+  m_xfer.hEndEvent = &m_endEvent;
 }
 
 CKLVSdkLib::~CKLVSdkLib() {
@@ -149,11 +150,13 @@ void CKLVSdkLib::SetTriggerWait(int value) {
     record[i] = static_cast<uint8_t>(static_cast<uint32_t>(kParameterTriggerWait) >> (8 * i));
     record[4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
   }
+  const tv::CsLock exchange(m_csRequest);
   DeviceSession device(m_szPath);
   if (device.IsOpen()) SendParameter(device.Handle(), record);
 }
 
 CKLVSdkLib::SendResult CKLVSdkLib::SendCommand(CommandPacket packet) const {
+  const tv::CsLock exchange(m_csRequest);
   DeviceSession device(m_szPath);
   if (!device.IsOpen()) return SendResult::NotOpened;
   return WriteCommand(device.Handle(), packet) == klv::kOk ? SendResult::Sent
@@ -173,6 +176,7 @@ int CKLVSdkLib::ReadSromAddress(uint16_t address, uint8_t* value) {
   if (address < kSromFirstAddress || value == nullptr) return 0;
   CommandPacket packet(CMD_SROM_READ, {0x51, 0x02, 0x01, static_cast<uint8_t>(address >> 8),
                                        static_cast<uint8_t>(address)});
+  const tv::CsLock exchange(m_csRequest);
   DeviceSession device(m_szPath);
   if (!device.IsOpen()) return 0;
   // The write's own result does not matter: the reply read decides.
@@ -193,6 +197,7 @@ int CKLVSdkLib::ReadSromByte(int index, uint8_t* value) {
 int CKLVSdkLib::WriteSromByte(int index, int data) {
   CommandPacket packet(CMD_SROM_WRITE, {0x51, 0x03, 0x18, static_cast<uint8_t>(index),
                                         static_cast<uint8_t>(data)});
+  const tv::CsLock exchange(m_csRequest);
   DeviceSession device(m_szPath);
   if (!device.IsOpen()) return 0;
   const int written = WriteCommand(device.Handle(), packet);
@@ -213,6 +218,7 @@ int CKLVSdkLib::ReadPort(int port, uint8_t* value) {
   if (value == nullptr) return 0;
   *value = 0;
   CommandPacket packet(CMD_PORT_READ, {static_cast<uint8_t>(port)});
+  const tv::CsLock exchange(m_csRequest);
   DeviceSession device(m_szPath);
   if (!device.IsOpen() || WriteCommand(device.Handle(), packet) != klv::kOk) return 0;
   uint8_t reply[CommandPacket::kSize] = {};
@@ -227,6 +233,8 @@ int CKLVSdkLib::WriteSensorRegister(int address, int value) {
   RegisterBank bank{};
   if (!FindRegisterBank(wireAddress, &bank)) return 0;
   const uint32_t word = ((static_cast<uint32_t>(value) & bank.mask) << 10) + wireAddress;
+  // One lock for the write and the shadow: the shadow ends with what the camera got last.
+  const tv::CsLock exchange(m_csRequest);
   if (SendCommand(CommandPacket::WithWord(CMD_SENSOR_WRITE, {bank.validBits}, word)) !=
       SendResult::Sent) {
     return 0;
@@ -238,6 +246,7 @@ int CKLVSdkLib::WriteSensorRegister(int address, int value) {
 int CKLVSdkLib::ReadSensorRegister(int address, int* value) const {
   RegisterBank bank{};
   if (value == nullptr || !FindRegisterBank(address, &bank)) return 0;
+  const tv::CsLock shadow(m_csRequest);
   *value = m_regShadow[address];
   return 1;
 }

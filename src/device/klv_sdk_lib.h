@@ -6,6 +6,7 @@
 
 #include "device/command_packet.h"
 #include "platform/device/device_object.h"
+#include "platform/sync/critical_section.h"
 #include "platform/sync/event.h"
 #include "platform/thread/thread.h"
 
@@ -30,6 +31,7 @@ constexpr int kFrameReadFailed = 19;    // a frame read failed or moved another 
 constexpr int kThreadNotStarted = 20;   // the transfer thread could not be created
 constexpr int kAlreadyRunning = 21;     // a continuous transfer is running
 constexpr int kBadDeviceIndex = 22;     // device slot outside 0..31
+constexpr int kShotCancelled = 23;      // ShootFrame: CancelShot ended or refused the shot
 
 // Results of WaitFrame.
 constexpr int kWaitIdle = 0;        // no transfer runs
@@ -58,6 +60,9 @@ struct TransferState {
   int32_t nBytes = 0;
   tv::Event* hFrameEvent = nullptr;  // auto reset: one signal per completed frame
   tv::Event* hDoneEvent = nullptr;   // manual reset: the thread has ended
+  // Manual reset: the run is over, or StopTransfer asked it to end; a consumer waiting for a
+  // frame stops waiting. Set by the thread when it ends and by StopTransfer before it waits.
+  tv::Event* hEndEvent = nullptr;
   std::atomic<int32_t> nEndCode{0};
   std::atomic<int32_t> bStopped{1};
   std::atomic<int32_t> bFailed{0};
@@ -117,9 +122,18 @@ class CKLVSdkLib {
   void FreeFrameBuffers();
   // kNoFrameMemory when no frame buffers are allocated.
   int StartTransfer();
+  // A wait for the next frame ends at once when the run ends or StopTransfer is called.
   int WaitFrame();
   int StopTransfer();
+  // Waits up to the trigger wait time in trigger mode; never under m_csRequest, so exchanges
+  // of other threads go on meanwhile. kShotCancelled after CancelShot.
   int ShootFrame();
+  // From any thread: a ShootFrame waiting for its trigger or its frame returns kShotCancelled at
+  // once, and so does every shot until CloseShotHandle, so that a shot just about to start when
+  // the cancel comes does not wait either. The camera layer's stop: CancelShot, join the
+  // worker, CloseShotHandle.
+  void CancelShot();
+  // Closes the kept shot handle and ends a CancelShot: the next shot opens a fresh handle.
   void CloseShotHandle();
 
   // --- Copy-out. destinationBytes is the size of the destination's pixel memory: a window that
@@ -161,8 +175,14 @@ class CKLVSdkLib {
   int BytesPerSample() const { return m_bSixteenBit != 0 ? 2 : 1; }
   int CopyOut(uint8_t* destination, std::size_t destinationBytes, const uint8_t* frame);
   int ReadFrame(tv::DeviceHandle h, uint8_t* buffer, uint32_t bytes, uint32_t* returned) const;
+  // The kept shot handle, opened when missing; null when cancelled or the open failed.
+  tv::DeviceHandle TakeShotHandle(int* failure);
+  // A failed shot leaves no handle behind; a cancel stays in force.
+  void DropShotHandle();
   void StoreGeometry(int rawWidth, int cropX, int width, int rawLines, int cropY, int height);
   void RunTransfer();
+  // WaitFrame's answer once no run goes on: kWaitFailed after a failed run, else kWaitIdle.
+  int EndedRunResult() const;
   void ReleaseTransferThread();
   bool TransferRunning() const { return m_xfer.bStopped.load() == 0; }
 
@@ -181,9 +201,16 @@ class CKLVSdkLib {
   TransferState m_xfer;
   tv::Event m_frameEvent{false, false};
   tv::Event m_doneEvent{true, false};
+  tv::Event m_endEvent{true, false};
   std::unique_ptr<tv::Thread> m_hThread;
   std::atomic<int32_t> m_bLargeTransfer{0};
+  // The single shot runs on the camera's worker while the stop of another thread cancels it:
+  // m_hShot and m_bShotCancelled change only under m_csShot, which is never held while the
+  // shot waits. The shot's read uses its copy of the handle; a cancel reaches that read through
+  // the device, and a close leaves the read's session alive until the read returns.
+  tv::CriticalSection m_csShot;
   tv::DeviceHandle m_hShot = nullptr;
+  bool m_bShotCancelled = false;
   int32_t m_nTriggerWaitMs = klv::kDefaultTriggerWaitMs;
   int32_t m_nVariant = 0;
   int32_t m_bMirrorH = 0;
@@ -194,6 +221,13 @@ class CKLVSdkLib {
   int32_t m_nDevice = 0;
   char m_szPath[128] = {};
 
+  // Application threads and the camera's worker (automatic exposure) send requests at once.
+  // m_csRequest is held for one exchange with the camera (a command, a question with its
+  // reply, a driver parameter) and for every access of m_regShadow, so that replies reach the
+  // thread that asked and the shadow holds what the camera got last. Operations that write
+  // several registers as one setting hold it across their writes (it is re-entrant). It is
+  // never held while a frame or a trigger is waited for.
+  mutable tv::CriticalSection m_csRequest;
   // Last value written to each sensor register, exactly as the caller gave it.
   int32_t m_regShadow[1024] = {};
 };

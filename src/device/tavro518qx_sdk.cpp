@@ -123,6 +123,7 @@ int CTavro518QXRQTSdk::SetFrameGeometry(int x, int y, int width, int height, int
 }
 
 int CTavro518QXRQTSdk::SetGlobalGain(uint16_t gain) {
+  const tv::CsLock setting(m_csRequest);
   const int low = WriteSensorRegister(kRegGainLow, gain & 0x3F);
   const int high = WriteSensorRegister(kRegGainHigh, (gain >> 6) & 0xF);
   if (!low || !high) return 0;
@@ -134,6 +135,7 @@ int CTavro518QXRQTSdk::SetExposure(uint16_t value) {
   value = std::clamp<uint16_t>(value, static_cast<uint16_t>(GetMinExposure()),
                                static_cast<uint16_t>(GetMaxExposure()));
   const int parts[] = {value & 0x3F, (value >> 6) & 0x3F, value & 0x3F, (value >> 6) & 0x3F};
+  const tv::CsLock setting(m_csRequest);
   bool written = true;
   for (int i = 0; i < 4; ++i) written = WriteSensorRegister(kRegExposure[i], parts[i]) && written;
   if (!written) return 0;
@@ -153,6 +155,8 @@ int CTavro518QXRQTSdk::SetMirrorV(int on) {
 }
 
 int CTavro518QXRQTSdk::SetTriggerMode(int on) {
+  // Registers 32 and 33 are read and written back: no other write may come in between.
+  const tv::CsLock setting(m_csRequest);
   if (SendCommand(CommandPacket(CMD_PORT_WRITE, {static_cast<uint8_t>(kPortTrigger),
                                                  static_cast<uint8_t>(on != 0)})) ==
       SendResult::NotOpened) {

@@ -21,9 +21,15 @@ class CTavro518QXRQTSdk : public CKLVSdkLib {
   // 0, or 1 when the window is refused (nothing sent) or its frame buffers cannot be made.
   int SetFrameGeometry(int x, int y, int width, int height, int sampling);
   int SetGlobalGain(uint16_t gain);
-  int GetGlobalGain() const { return m_nGlobalGain; }
+  int GetGlobalGain() const {
+    const tv::CsLock lock(m_csRequest);
+    return m_nGlobalGain;
+  }
   int SetExposure(uint16_t value);
-  int GetExposure() const { return m_nExposure; }
+  int GetExposure() const {
+    const tv::CsLock lock(m_csRequest);
+    return m_nExposure;
+  }
   int SetMirrorH(int on);
   int SetMirrorV(int on);
   int GetMirrorH() const { return m_bMirrorH; }
@@ -39,6 +45,8 @@ class CTavro518QXRQTSdk : public CKLVSdkLib {
   int GetMaxExposure() const { return 1252; }
 
  protected:
+  // Written by automatic exposure on the worker while the application reads and writes them:
+  // under m_csRequest, together with the registers they stand for.
   uint16_t m_nGlobalGain = 0;
   uint16_t m_nExposure = 0;
   int32_t m_bNeedInit = 1;

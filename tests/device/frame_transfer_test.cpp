@@ -313,6 +313,23 @@ TEST_F(Triggered, SecondShortReadOfARunEndsItWithNineteen) {
   EXPECT_EQ(driver.StopTransfer(), klv::kOk);
 }
 
+// Without triggers the thread waits inside its frame read, so the stop lasts until a trigger
+// comes; the consumer's wait ends as soon as the stop is asked for.
+TEST_F(Triggered, StopEndsAWaitingWaitFrameBeforeTheThreadHasEnded) {
+  auto waiting = std::async(std::launch::async, [this] { return driver.WaitFrame(); });
+  EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout);
+  auto stop = std::async(std::launch::async, [this] { return driver.StopTransfer(); });
+  ASSERT_EQ(waiting.wait_for(std::chrono::seconds(1)), std::future_status::ready);
+  EXPECT_EQ(waiting.get(), klv::kWaitIdle);
+  EXPECT_EQ(stop.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout)
+      << "the thread still waits for its trigger";
+  while (stop.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+    CameraAt(0).FireTrigger();
+  }
+  EXPECT_EQ(stop.get(), klv::kOk);
+  EXPECT_EQ(driver.WaitFrame(), klv::kWaitIdle);
+}
+
 // The one slow test: the frame wait gives up after six seconds of silence.
 TEST_F(Triggered, WaitFrameGivesUpAfterSixSecondsWithoutAFrame) {
   const auto start = std::chrono::steady_clock::now();

@@ -98,5 +98,36 @@ TEST_F(TriggerTest, UnplugEndsAWaitingRead) {
   unplug.join();
 }
 
+// A cancel ends the waiting read at once, as an unplug does, but only on its own handle: the
+// handle stays dead for every later request while another handle goes on working.
+TEST_F(TriggerTest, CancelEndsAWaitingReadAndEveryLaterRequestOfItsHandle) {
+  Start();
+  ASSERT_TRUE(link->SetParameter(1, 60000));
+  std::thread cancel([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(tv::CancelDeviceIo(link->Handle()));
+  });
+  EXPECT_FALSE(Shot());
+  cancel.join();
+  EXPECT_FALSE(link->SendAll({PortWrite(7, 1)}));
+  EXPECT_FALSE(link->SetParameter(1, 0));
+
+  CameraLink other;
+  ASSERT_TRUE(other.SetParameter(1, 0));
+  Camera().FireTrigger();
+  uint32_t returned = 0;
+  EXPECT_TRUE(other.RequestFrame(&frame, 1024, &returned));
+  EXPECT_EQ(returned, 1024u);
+  EXPECT_EQ(Camera().OpenHandles(), 2);
+}
+
+TEST_F(TriggerTest, CancellingAnUnknownHandleFails) {
+  Start();
+  EXPECT_FALSE(tv::CancelDeviceIo(nullptr));
+  const tv::DeviceHandle closed = tv::OpenDevice(tv::CameraDeviceName(0).c_str());
+  ASSERT_TRUE(tv::CloseDevice(closed));
+  EXPECT_FALSE(tv::CancelDeviceIo(closed));
+}
+
 }  // namespace
 }  // namespace camsim_test

@@ -22,16 +22,20 @@ enum Pipe : uint32_t { kCommandPipe = 0, kReplyPipe = 1, kFramePipe = 2 };
 class CameraSession final : public DeviceSession {
  public:
   CameraSession(std::shared_ptr<Camera> camera, uint64_t cycle)
-      : camera_(std::move(camera)), cycle_(cycle) {}
+      : camera_(std::move(camera)), handle_{cycle} {}
   ~CameraSession() override { camera_->HandleClosed(); }
   bool Control(uint32_t code, const void* in, uint32_t inSize, void* out, uint32_t outSize,
                uint32_t* returned) override {
-    return camera_->Control(cycle_, code, in, inSize, out, outSize, returned);
+    return camera_->Control(handle_, code, in, inSize, out, outSize, returned);
+  }
+  bool Cancel() override {
+    camera_->Cancel(handle_);
+    return true;
   }
 
  private:
   std::shared_ptr<Camera> camera_;
-  uint64_t cycle_;
+  Camera::HandleState handle_;  // the camera's lock guards it
 };
 
 }  // namespace
@@ -60,10 +64,10 @@ void Camera::HandleClosed() {
   --openHandles_;
 }
 
-bool Camera::Control(uint64_t cycle, uint32_t code, const void* in, uint32_t inSize, void* out,
-                     uint32_t outSize, uint32_t* returned) {
+bool Camera::Control(const HandleState& handle, uint32_t code, const void* in, uint32_t inSize,
+                     void* out, uint32_t outSize, uint32_t* returned) {
   Lock lock(mutex_);
-  if (!Alive(cycle)) return false;
+  if (!Usable(handle)) return false;
   if (code == kIoctlSetParameter) return SetParameter(in, inSize);
   if (code != kIoctlPipeOutDirect && code != kIoctlPipeInDirect &&
       code != kIoctlPipeLargeOutDirect && code != kIoctlPipeLargeInDirect)
@@ -77,10 +81,16 @@ bool Camera::Control(uint64_t cycle, uint32_t code, const void* in, uint32_t inS
     case kReplyPipe:
       return ReadReply(out, outSize, returned);
     case kFramePipe:
-      return ReadFrame(lock, cycle, out, outSize, returned);
+      return ReadFrame(lock, handle, out, outSize, returned);
     default:
       return false;
   }
+}
+
+void Camera::Cancel(HandleState& handle) {
+  std::lock_guard lock(mutex_);
+  handle.cancelled = true;
+  changed_.notify_all();
 }
 
 bool Camera::SetParameter(const void* in, uint32_t inSize) {
@@ -115,7 +125,7 @@ bool Camera::ReadReply(void* out, uint32_t outSize, uint32_t* returned) {
   return true;
 }
 
-bool Camera::ReadFrame(Lock& lock, uint64_t cycle, void* out, uint32_t outSize,
+bool Camera::ReadFrame(Lock& lock, const HandleState& handle, void* out, uint32_t outSize,
                        uint32_t* returned) {
   // The camera sends a frame only in answer to a frame request.
   const std::optional<SimClock::time_point> request = firmware_.TakeFrameRequest();
@@ -133,13 +143,13 @@ bool Camera::ReadFrame(Lock& lock, uint64_t cycle, void* out, uint32_t outSize,
   SimClock::time_point start = std::max(*request, lastFrameEnd_);
   if (firmware_.TriggerMode()) {
     const auto trigger =
-        WaitForTrigger(lock, cycle, SimClock::now() + std::chrono::milliseconds(triggerWaitMs_));
+        WaitForTrigger(lock, handle, SimClock::now() + std::chrono::milliseconds(triggerWaitMs_));
     if (!trigger) return false;
     start = std::max(*trigger, lastFrameEnd_);
   }
   if (setup_.rate == Rate::Sensor) {
     const auto end = start + FrameTime(setup_.renderer.Lines(frame.samples), firmware_.HalfClock());
-    if (!WaitUntil(lock, cycle, end)) return false;
+    if (!WaitUntil(lock, handle, end)) return false;
     lastFrameEnd_ = end;
   }
   ++framesStarted_;
@@ -149,21 +159,21 @@ bool Camera::ReadFrame(Lock& lock, uint64_t cycle, void* out, uint32_t outSize,
   lock.unlock();
   setup_.renderer.Render(frame, static_cast<uint8_t*>(out), samples);
   lock.lock();
-  if (!Alive(cycle)) return false;
+  if (!Usable(handle)) return false;
   if (!cutShort) ++framesDelivered_;
   *returned = samples * bytesPerSample;
   return true;
 }
 
-bool Camera::WaitUntil(Lock& lock, uint64_t cycle, SimClock::time_point until) {
-  while (Alive(cycle) && SimClock::now() < until) changed_.wait_until(lock, until);
-  return Alive(cycle);
+bool Camera::WaitUntil(Lock& lock, const HandleState& handle, SimClock::time_point until) {
+  while (Usable(handle) && SimClock::now() < until) changed_.wait_until(lock, until);
+  return Usable(handle);
 }
 
-std::optional<SimClock::time_point> Camera::WaitForTrigger(Lock& lock, uint64_t cycle,
+std::optional<SimClock::time_point> Camera::WaitForTrigger(Lock& lock, const HandleState& handle,
                                                            SimClock::time_point deadline) {
   for (;;) {
-    if (!Alive(cycle)) return std::nullopt;
+    if (!Usable(handle)) return std::nullopt;
     const auto now = SimClock::now();
     if (auto trigger = trigger_.Take(now)) return trigger;
     if (now >= deadline) return std::nullopt;

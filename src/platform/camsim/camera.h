@@ -33,10 +33,17 @@ class Camera final : public DeviceObject, public std::enable_shared_from_this<Ca
  public:
   explicit Camera(CameraSetup setup);
 
+  // What the camera knows of one open handle; the camera's lock guards it.
+  struct HandleState {
+    uint64_t cycle = 0;      // the power cycle it was opened in
+    bool cancelled = false;  // its requests fail from now on
+  };
+
   std::unique_ptr<DeviceSession> Open() override;
-  // A request of a handle opened while the camera was in power cycle `cycle`.
-  bool Control(uint64_t cycle, uint32_t code, const void* in, uint32_t inSize, void* out,
-               uint32_t outSize, uint32_t* returned);
+  bool Control(const HandleState& handle, uint32_t code, const void* in, uint32_t inSize,
+               void* out, uint32_t outSize, uint32_t* returned);
+  // Fails the handle's waiting request at once, and its later ones.
+  void Cancel(HandleState& handle);
   void HandleClosed();
 
   int Slot() const { return setup_.slot; }
@@ -65,14 +72,18 @@ class Camera final : public DeviceObject, public std::enable_shared_from_this<Ca
  private:
   using Lock = std::unique_lock<std::mutex>;
 
-  bool Alive(uint64_t cycle) const { return plugged_ && !detached_ && cycle == cycle_; }
+  // false once the camera went away under the handle or the handle was cancelled.
+  bool Usable(const HandleState& handle) const {
+    return plugged_ && !detached_ && handle.cycle == cycle_ && !handle.cancelled;
+  }
   bool WriteCommand(const void* out, uint32_t outSize, uint32_t* returned);
   bool ReadReply(void* out, uint32_t outSize, uint32_t* returned);
-  bool ReadFrame(Lock& lock, uint64_t cycle, void* out, uint32_t outSize, uint32_t* returned);
+  bool ReadFrame(Lock& lock, const HandleState& handle, void* out, uint32_t outSize,
+                 uint32_t* returned);
   bool SetParameter(const void* in, uint32_t inSize);
-  // false when the camera went away while waiting.
-  bool WaitUntil(Lock& lock, uint64_t cycle, SimClock::time_point until);
-  std::optional<SimClock::time_point> WaitForTrigger(Lock& lock, uint64_t cycle,
+  // false when the handle became unusable while waiting.
+  bool WaitUntil(Lock& lock, const HandleState& handle, SimClock::time_point until);
+  std::optional<SimClock::time_point> WaitForTrigger(Lock& lock, const HandleState& handle,
                                                      SimClock::time_point deadline);
   void PowerOn();
 

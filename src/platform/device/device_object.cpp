@@ -69,4 +69,9 @@ bool DeviceIoControl(DeviceHandle device, uint32_t code, const void* in, uint32_
 
 bool CloseDevice(DeviceHandle device) { return Handles().Remove(device); }
 
+bool CancelDeviceIo(DeviceHandle device) {
+  std::shared_ptr<DeviceSession> session = Handles().Find(device);
+  return session && session->Cancel();
+}
+
 }  // namespace tv

@@ -23,5 +23,9 @@ DeviceHandle OpenDevice(const char* name);
 bool DeviceIoControl(DeviceHandle device, uint32_t code, const void* in, uint32_t inSize, void* out,
                      uint32_t outSize, uint32_t* returned);
 bool CloseDevice(DeviceHandle device);
+// From any thread: ends the requests pending on the handle at once (they fail) and fails every
+// later one, so that a thread blocked in a request can be released; the handle is then good only
+// for closing. false for an unknown handle, or when its device cannot cancel requests.
+bool CancelDeviceIo(DeviceHandle device);
 
 }  // namespace tv

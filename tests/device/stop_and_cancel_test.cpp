@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <vector>
+
+#include "driver_probe.h"
+
+namespace devtest {
+namespace {
+
+using namespace std::chrono_literals;
+using tv::camsim::CameraAt;
+
+// How long a wait that must end "at once" may take here: far below the time-outs it replaces,
+// generous for loaded and sanitised runs.
+constexpr auto kPromptly = 1000ms;
+
+template <class T>
+bool ReadySoon(const std::future<T>& result) {
+  return result.wait_for(kPromptly) == std::future_status::ready;
+}
+
+// Takes frames until WaitFrame reports that the run is over; returns that result.
+int ConsumeUntilTheRunEnds(CKLVSdkLib& driver, std::vector<uint8_t>& frame) {
+  for (;;) {
+    const int waited = driver.WaitFrame();
+    if (waited == klv::kWaitFrameReady) {
+      driver.TakeFrame(frame.data(), frame.size());
+    } else if (waited != klv::kWaitAgain) {
+      return waited;
+    }
+  }
+}
+
+// Full frames as fast as the simulator makes them: the consumer spends most of its time waiting
+// for the next one, where a stop used to leave it for the whole frame wait.
+TEST(StopDuringWaitFrame, EndsTheConsumersWaitAtOnceEveryTime) {
+  SimulatedCameras cameras;
+  ModelProbe driver;
+  std::vector<uint8_t> frame(driver.FrameCopyBytes());
+  for (int round = 0; round < 200; ++round) {
+    const uint64_t delivered = CameraAt(0).FramesDelivered();
+    ASSERT_EQ(driver.StartTransfer(), klv::kOk);
+    auto consumer = std::async(std::launch::async, [&] { return ConsumeUntilTheRunEnds(driver, frame); });
+    ASSERT_TRUE(WaitUntil([&] { return CameraAt(0).FramesDelivered() >= delivered + 1 + round % 3; }));
+    ASSERT_EQ(driver.StopTransfer(), klv::kOk);
+    ASSERT_TRUE(ReadySoon(consumer)) << "round " << round;
+    ASSERT_EQ(consumer.get(), klv::kWaitIdle) << "round " << round;
+  }
+}
+
+// Single shots in trigger mode, with a trigger wait far longer than any test may take.
+class CancelledShot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(driver.SetFrameGeometry(0, 0, 64, 48, 0), 0);
+    driver.SetTriggerWait(60000);
+    ASSERT_EQ(driver.SetTriggerMode(1), 1);
+    CameraAt(0).ClearCommands();
+  }
+  static std::size_t FrameRequests() {
+    return CommandsWithCode(CameraAt(0), CMD_FRAME_REQUEST).size();
+  }
+
+  SimulatedCameras cameras;
+  ModelProbe driver;
+};
+
+TEST_F(CancelledShot, AShotWaitingForItsTriggerReturnsAtOnce) {
+  auto shot = std::async(std::launch::async, [this] { return driver.ShootFrame(); });
+  ASSERT_TRUE(WaitUntil([] { return FrameRequests() == 1; }));
+  driver.CancelShot();
+  ASSERT_TRUE(ReadySoon(shot));
+  EXPECT_EQ(shot.get(), klv::kShotCancelled);
+  EXPECT_EQ(driver.m_hShot, nullptr);
+  EXPECT_EQ(CameraAt(0).OpenHandles(), 0);
+  EXPECT_EQ(CameraAt(0).FramesDelivered(), 0u);
+}
+
+// The cancel also holds for a shot that had not begun when it came, until the handle is closed.
+TEST_F(CancelledShot, HoldsForLaterShotsUntilTheShotHandleIsClosed) {
+  driver.CancelShot();
+  EXPECT_EQ(driver.ShootFrame(), klv::kShotCancelled);
+  EXPECT_EQ(driver.ShootFrame(), klv::kShotCancelled);
+  EXPECT_EQ(FrameRequests(), 0u) << "a cancelled shot asks the camera for nothing";
+  EXPECT_EQ(CameraAt(0).OpenHandles(), 0);
+
+  driver.CloseShotHandle();
+  CameraAt(0).FireTrigger();
+  EXPECT_EQ(driver.ShootFrame(), klv::kOk);
+  EXPECT_EQ(CameraAt(0).FramesDelivered(), 1u);
+}
+
+TEST_F(CancelledShot, DoesNotTouchARunningTransfer) {
+  ASSERT_EQ(driver.StartTransfer(), klv::kOk);
+  driver.CancelShot();
+  CameraAt(0).FireTrigger();
+  ASSERT_TRUE(WaitUntil([&] { return driver.m_xfer.nWrite.load() == 1; }));
+  EXPECT_EQ(driver.m_xfer.bStopped.load(), 0);
+  auto stop = std::async(std::launch::async, [this] { return driver.StopTransfer(); });
+  while (stop.wait_for(5ms) != std::future_status::ready) CameraAt(0).FireTrigger();
+  EXPECT_EQ(stop.get(), klv::kOk);
+}
+
+}  // namespace
+}  // namespace devtest
