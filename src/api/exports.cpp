@@ -82,11 +82,11 @@ int32_t Tavro_GetWaitTime(uint32_t handle) {
 }
 
 int32_t Tavro_Width(uint32_t handle) {
-  return WithCamera(handle, 0, [](CTavro& camera) { return camera.m_nWidth; });
+  return WithCamera(handle, 0, [](CTavro& camera) { return camera.Width(); });
 }
 
 int32_t Tavro_Height(uint32_t handle) {
-  return WithCamera(handle, 0, [](CTavro& camera) { return camera.m_nHeight; });
+  return WithCamera(handle, 0, [](CTavro& camera) { return camera.Height(); });
 }
 
 int32_t Tavro_SetColorMode(uint32_t handle, int32_t bitsPerPixel) {

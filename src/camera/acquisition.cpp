@@ -49,12 +49,12 @@ int CTavro::PrepareAcquisition() {
     ReportError(ErrDeviceUnavailable);
     return 0;
   }
-  if (!CheckCaptureWindow()) {
+  if (!m_window.CheckCaptureWindow()) {
     ReportError(ErrCaptureWindow);
     return 0;
   }
   const int32_t divisor = SubSampleDivisor(m_format.SubSample());
-  if (!SizeImagesForMode(m_nWidth / divisor, m_nHeight / divisor)) {
+  if (!SizeImagesForMode(m_window.Width() / divisor, m_window.Height() / divisor)) {
     ReportError(ErrResource);
     return 0;
   }
@@ -68,7 +68,7 @@ int CTavro::PrepareAcquisition() {
   }
   // The images above were sized for this window: a window the driver refuses (too small, an
   // unknown sub-sampling code) would leave its frame buffers on the old geometry.
-  if (Driver()->SetFrameGeometry(m_nStartH, m_nStartV, m_nWidth, m_nHeight, m_format.SubSample()) != 0) {
+  if (m_window.ApplyGeometry() != 0) {
     ReportError(ErrCaptureWindow);
     return 0;
   }

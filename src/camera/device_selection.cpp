@@ -83,8 +83,6 @@ int CTavro::GetDeviceNameW(int32_t index, char16_t* buffer, int32_t length) {
   return NameDevice(*this, index, buffer, length);
 }
 
-bool CTavro::AcquisitionRunning() const { return m_nMode.load() != kModeIdle; }
-
 int CTavro::SetDeviceNumber(int32_t index) {
   if (!HasDriverElseReport()) return 0;
   // Selecting a device resets the driver's transfer state and frame buffers, which a running

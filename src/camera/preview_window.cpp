@@ -89,7 +89,7 @@ HWND CTavro::CreatePreviewWindow(HWND parent, const PREVIEWRECT& rect) {
     if (IsEmpty(rect)) return nullptr;
     // A top-level window shows the picture at its own size; the placement's values are unused.
     const int32_t divisor = SubSampleDivisor(m_format.SubSample());
-    tv::Rect frame{0, 0, m_nWidth / divisor, m_nHeight / divisor};
+    tv::Rect frame{0, 0, m_window.Width() / divisor, m_window.Height() / divisor};
     if (!tv::AdjustWindowRect(&frame, kTopLevelStyle)) return nullptr;
     params.title = "Active Window";
     params.style = kTopLevelStyle;

@@ -7,16 +7,9 @@
 #include "settings/video_settings.h"
 
 int CTavro::LoadCaptureWindowPreset() {
-  settings::CAPTUREWINDOW window = {m_nTotalH, m_nTotalV, m_nWidth,      m_nHeight,
-                                    m_nStartH, m_nStartV, m_nBufferCount};
+  settings::CAPTUREWINDOW window = m_window.Settings();
   const int loaded = settings::LoadCaptureWindowPreset(m_nCameraNo, window);
-  m_nTotalH = window.nTotalH;
-  m_nTotalV = window.nTotalV;
-  m_nWidth = window.nWidth;
-  m_nHeight = window.nHeight;
-  m_nStartH = window.nStartH;
-  m_nStartV = window.nStartV;
-  m_nBufferCount = window.nBufferCount;
+  m_window.Replace(window);
   return loaded;
 }
 

@@ -16,7 +16,8 @@ constexpr std::unique_ptr<CDibImage> CTavro::*kImages[] = {
 
 }  // namespace
 
-CTavro::CTavro() : m_rcPreview{0, 0, m_nWidth, m_nHeight}, m_dwRateTime(tv::TimeGetTime()) {}
+CTavro::CTavro()
+    : m_rcPreview{0, 0, m_window.Width(), m_window.Height()}, m_dwRateTime(tv::TimeGetTime()) {}
 
 CTavro::~CTavro() {
   if (Driver()) SaveDeviceSettings(Driver()->GetDeviceIndex());
@@ -49,13 +50,10 @@ int CTavro::Init(HWND appWindow) {
   }
   LoadCaptureWindowPreset();
   Driver()->InitializeSensor();
-  if (!CheckCaptureWindow()) {
-    ReportError(ErrCaptureWindow);
-    ResetCaptureWindow();
-  }
+  m_window.ResetWhenInvalid();
   // A geometry the driver refuses is caught again by every preparation, which reports it.
-  Driver()->SetFrameGeometry(m_nStartH, m_nStartV, m_nWidth, m_nHeight, m_format.SubSample());
-  m_rcPreview = {0, 0, m_nWidth, m_nHeight};
+  m_window.ApplyGeometry();
+  m_rcPreview = {0, 0, m_window.Width(), m_window.Height()};
   LoadDeviceSettings(Driver()->GetDeviceIndex());
   LoadVideoSettings();
   return 1;
@@ -74,25 +72,4 @@ CDibImage* CTavro::ImageForMode() const {
 CDibImage* CTavro::RawImageForMode() const {
   if (!IsColorMode(m_format.ColorModeIndex())) return nullptr;
   return IsSixteenBitTransfer() ? m_pImage16.get() : m_pImage8.get();
-}
-
-bool CTavro::CheckCaptureWindow() const {
-  switch (m_format.SubSample()) {
-    case 1: case 2: case 3: case 17: case 18: case 19:
-      return false;
-    default:
-      break;
-  }
-  // 64-bit sums: stored values come from outside and may be anything.
-  const int64_t right = int64_t{m_nStartH} + m_nWidth;
-  const int64_t bottom = int64_t{m_nStartV} + m_nHeight;
-  return m_nWidth >= 0 && m_nHeight >= 0 && m_nStartH >= 0 && m_nStartV >= 0 &&
-         m_nWidth <= kSensorWidth && m_nStartH <= kSensorWidth && m_nHeight <= kSensorHeight &&
-         m_nStartV <= kSensorHeight && right <= kSensorWidth && bottom <= kSensorHeight;
-}
-
-void CTavro::ResetCaptureWindow() {
-  m_nTotalH = m_nWidth = kSensorWidth;
-  m_nTotalV = m_nHeight = kSensorHeight;
-  m_nStartH = m_nStartV = 0;
 }

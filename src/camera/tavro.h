@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "camera/camera_device.h"
+#include "camera/capture_window.h"
 #include "camera/error_reporter.h"
 #include "camera/video_format.h"
 #include "camera/recorder_state.h"
@@ -44,10 +45,11 @@ struct PREVIEWRECT {
 class CTavro {
   // The parts the camera is made of, each owning its state. Dependencies point one way, to parts
   // declared earlier, which are constructed first and handed to later ones by reference:
-  // ErrorReporter <- CameraDevice, VideoFormat.
+  // ErrorReporter <- CameraDevice, VideoFormat <- CaptureWindow.
   ErrorReporter m_errors;
   CameraDevice m_device{m_errors};
   VideoFormat m_format{m_errors};
+  CaptureWindow m_window{m_device, m_format, m_errors};
 
   friend struct CTavroTestPeer;
 
@@ -84,11 +86,6 @@ class CTavro {
   CDibImage* RawImageForMode() const;
   bool IsEightBitTransfer() const { return m_format.IsEightBitTransfer(); }
   bool IsSixteenBitTransfer() const { return m_format.IsSixteenBitTransfer(); }
-
-  // A valid capture window lies inside the sensor and uses no sub-sampling.
-  bool CheckCaptureWindow() const;
-  // The full sensor from its top left corner.
-  void ResetCaptureWindow();
 
   // --- Acquisition and preview window ---
   static constexpr int32_t kModeIdle = 0;
@@ -211,12 +208,22 @@ class CTavro {
   int SetDeviceNumber(int32_t index);
   int GetCameraInfo(CAMERAINFO* info);
   // Selects the first stored preset of that effective size.
-  int SetCaptureWindow(int32_t width, int32_t height);
+  int SetCaptureWindow(int32_t width, int32_t height) {
+    return m_window.SetCaptureWindow(width, height, m_nCameraNo, AcquisitionRunning());
+  }
   int SetCaptureWindowEx(int32_t totalH, int32_t startH, int32_t width, int32_t totalV,
-                         int32_t startV, int32_t height);
+                         int32_t startV, int32_t height) {
+    return m_window.SetCaptureWindowEx(totalH, startH, width, totalV, startV, height,
+                                       AcquisitionRunning());
+  }
   // Writes every non-null pointer; always 1.
   int GetCaptureWindowEx(int32_t* totalH, int32_t* startH, int32_t* width, int32_t* totalV,
-                         int32_t* startV, int32_t* height) const;
+                         int32_t* startV, int32_t* height) const {
+    return m_window.GetCaptureWindowEx(totalH, startH, width, totalV, startV, height);
+  }
+  // The capture window's effective size.
+  int32_t Width() const { return m_window.Width(); }
+  int32_t Height() const { return m_window.Height(); }
   // Exposure between microseconds and the sensor's exposure register value.
   int SetRealExposureTime(int32_t microseconds);
   int GetRealExposureTime(int32_t* ok);
@@ -260,13 +267,6 @@ class CTavro {
   HWND m_hPreviewWnd = nullptr;
   tv::HDC m_hPreviewDC = nullptr;
   char m_szWndClass[256] = {};
-  int32_t m_nTotalH = kSensorWidth;
-  int32_t m_nTotalV = kSensorHeight;
-  int32_t m_nWidth = kSensorWidth;
-  int32_t m_nHeight = kSensorHeight;
-  int32_t m_nStartH = 0;
-  int32_t m_nStartV = 0;
-  int32_t m_nBufferCount = 4;
   FILTERBLOCK m_filter = {};
   FilterDialog* m_pImageDlg = nullptr;
   ANALOGBLOCK m_analog = {};
@@ -359,9 +359,6 @@ class CTavro {
   void ApplyPictureFilters(CDibImage& result);
 
   // --- Capture window, devices and camera information ---
-  // Programs the stored capture window into the sensor, or leaves that to the next preparation
-  // while acquisition runs. false (code 7 reported) when the driver refuses the geometry.
-  bool ApplyCaptureWindow();
   bool AcquisitionRunning() const;
   // Sets the exposure conversion's timing members to the sensor's line and clock timing.
   void SetExposureTiming();

@@ -12,6 +12,8 @@ void SetFlag(int32_t* flag, int32_t value) {
 
 }  // namespace
 
+bool CTavro::AcquisitionRunning() const { return m_nMode.load() != kModeIdle; }
+
 int CTavro::SetAutoIris(uint32_t mode) {
   if (mode > 2) {
     PostErrorOnly(ErrParameter);

@@ -34,9 +34,12 @@ class AcquisitionCamera : public SimulatedCamera {
     // Init makes a driver of its own, which probes the slots of this configuration.
     tv::camsim::Configure(config);
     camera.Init(window.get());
-    camera.m_nTotalH = camera.m_nWidth = width;
-    camera.m_nTotalV = camera.m_nHeight = height;
-    camera.m_nStartH = camera.m_nStartV = 0;
+    CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nTotalH, width);
+    CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nWidth, width);
+    CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nTotalV, height);
+    CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nHeight, height);
+    CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nStartH, 0);
+    CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nStartV, 0);
     CTavroTestPeer::SetSubSample(camera, 0);
     camera.m_rcPreview = {0, 0, 0, 0};
     camera.m_analog.nGlobalGain = 512;

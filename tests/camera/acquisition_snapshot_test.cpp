@@ -46,7 +46,8 @@ TEST_F(Snapshot, InIdleModeDeliversTheProcessedFrameAndClosesTheDevice) {
 
 TEST_F(Snapshot, InIdleModePreparesForEveryShot) {
   ASSERT_EQ(camera.SnapShot(nullptr, 0, 0), 1);
-  camera.m_nWidth = camera.m_nTotalH = kWidth + 32;
+  CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nWidth, kWidth + 32);
+  CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nTotalH, kWidth + 32);
   ASSERT_EQ(camera.SnapShot(nullptr, 0, 0), 1);
   EXPECT_EQ(camera.m_pImage24->Width(), kWidth + 32);
   EXPECT_TRUE(Codes().empty());
@@ -57,7 +58,8 @@ TEST_F(Snapshot, InCaptureModeKeepsTheDeviceOpenAndThePreparation) {
   EXPECT_EQ(camera.m_nMode.load(), CTavro::kModeCapture);
   std::vector<uint8_t> buffer = FrameBuffer();
   // A capture window changed now is only applied by the next preparation.
-  camera.m_nWidth = camera.m_nTotalH = kWidth + 32;
+  CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nWidth, kWidth + 32);
+  CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nTotalH, kWidth + 32);
   for (int shot = 0; shot < 3; ++shot) {
     ASSERT_EQ(camera.SnapShot(buffer.data(), Size(buffer), 1), 1);
     EXPECT_EQ(CameraAt(0).OpenHandles(), 1);
@@ -250,8 +252,11 @@ TEST_F(Snapshot, AGeometryTheDriverRefusesFailsThePreparationWithSeven) {
   EXPECT_EQ(Codes(), (std::vector<int32_t>{ErrCaptureWindow, ErrNotAvailable}));
   EXPECT_EQ(camera.m_bFrameReady, 0);
 
-  camera.m_nWidth = camera.m_nTotalH = kWidth;
-  camera.m_nHeight = camera.m_nTotalV = kHeight;
+  CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nWidth, kWidth);
+
+  CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nTotalH, kWidth);
+  CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nHeight, kHeight);
+  CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nTotalV, kHeight);
   CTavroTestPeer::SetSubSample(camera, 4);
   EXPECT_EQ(camera.Capture(), 0);
   EXPECT_EQ(Codes(), (std::vector<int32_t>{ErrCaptureWindow, ErrNotAvailable}));
@@ -259,7 +264,7 @@ TEST_F(Snapshot, AGeometryTheDriverRefusesFailsThePreparationWithSeven) {
 }
 
 TEST_F(Snapshot, AnInvalidCaptureWindowFailsThePreparationWithSeven) {
-  camera.m_nStartH = 1600;
+  CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nStartH, 1600);
   EXPECT_EQ(camera.SnapShot(nullptr, 0, 0), 0);
   EXPECT_EQ(Codes(), (std::vector<int32_t>{ErrCaptureWindow, ErrNotAvailable}));
 }

@@ -86,12 +86,8 @@ TEST(CaptureWindowWithoutDriver, SetReportsOneAndGetStillAnswers) {
 
 TEST(CaptureWindowRead, WritesOnlyTheGivenPointers) {
   CTavro camera;
-  camera.m_nTotalH = 11;
-  camera.m_nStartH = 12;
-  camera.m_nWidth = 13;
-  camera.m_nTotalV = 14;
-  camera.m_nStartV = 15;
-  camera.m_nHeight = 16;
+  // Totals, size, starts and buffer count in the order a preset stores them.
+  CTavroTestPeer::Window(camera).Replace({11, 14, 13, 16, 12, 15, 4});
   EXPECT_EQ(camera.GetCaptureWindowEx(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 1);
   int32_t width = -1, startV = -1;
   EXPECT_EQ(camera.GetCaptureWindowEx(nullptr, nullptr, &width, nullptr, &startV, nullptr), 1);
@@ -116,7 +112,7 @@ TEST_F(CaptureWindowPresets, TakesTheFirstPresetOfThatSizeFromTheCameraKey) {
 
   EXPECT_EQ(camera.SetCaptureWindow(640, 480), 1);
   EXPECT_EQ(StoredWindow(camera), (Window{1700, 100, 640, 1300, 60, 480}));
-  EXPECT_EQ(camera.m_nBufferCount, 6);
+  EXPECT_EQ(CTavroTestPeer::Window(camera).Settings().nBufferCount, 6);
   EXPECT_EQ(CameraAt(0).FrameSamples(), FrameSamples(640, 480));
   EXPECT_TRUE(Codes().empty());
 }
@@ -135,7 +131,7 @@ TEST_F(CaptureWindowPresets, FallsBackToPresetsDirectlyUnderTheSettingsKey) {
   WritePreset(settings::kSettingsKey, 1, {1600, 1200, 320, 240, 40, 30, 2});
   EXPECT_EQ(camera.SetCaptureWindow(320, 240), 1);
   EXPECT_EQ(StoredWindow(camera), (Window{1600, 40, 320, 1200, 30, 240}));
-  EXPECT_EQ(camera.m_nBufferCount, 2);
+  EXPECT_EQ(CTavroTestPeer::Window(camera).Settings().nBufferCount, 2);
 }
 
 TEST_F(CaptureWindowPresets, TheCameraKeyComesFirst) {
@@ -157,12 +153,12 @@ class CaptureWindowMissingPreset : public CaptureWindowPresets,
 TEST_P(CaptureWindowMissingPreset, EndsTheSearchWithFour) {
   if (!GetParam().first.empty()) WritePreset(cameraKey, 0, GetParam().first);
   WritePreset(cameraKey, 1, {1600, 1200, 640, 480, 0, 0, 4});
-  camera.m_nBufferCount = 9;
+  CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nBufferCount, 9);
 
   EXPECT_EQ(camera.SetCaptureWindow(640, 480), 0);
   EXPECT_EQ(Codes(), std::vector<int32_t>{ErrWindowOrPreset});
   EXPECT_EQ(StoredWindow(camera), (Window{1600, 0, 1600, 1200, 0, 1200}));
-  EXPECT_EQ(camera.m_nBufferCount, 9);
+  EXPECT_EQ(CTavroTestPeer::Window(camera).Settings().nBufferCount, 9);
 }
 
 const MissingPresetCase kMissingPresetCases[] = {
@@ -194,7 +190,7 @@ TEST_F(CaptureWindowPresets, AnInvalidPresetFallsBackToTheFullSensorKeepingItsBu
   EXPECT_EQ(camera.SetCaptureWindow(1600, 600), 1);
   EXPECT_EQ(Codes(), std::vector<int32_t>{ErrCaptureWindow});
   EXPECT_EQ(StoredWindow(camera), (Window{1600, 0, 1600, 1200, 0, 1200}));
-  EXPECT_EQ(camera.m_nBufferCount, 7);
+  EXPECT_EQ(CTavroTestPeer::Window(camera).Settings().nBufferCount, 7);
   EXPECT_EQ(CameraAt(0).FrameSamples(), FrameSamples(1600, 1200));
 }
 

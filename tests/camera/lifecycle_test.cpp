@@ -31,13 +31,13 @@ TEST(Construction, GivesTheDefaults) {
   EXPECT_EQ(camera.m_pImage8, nullptr);
   EXPECT_EQ(CameraDeviceTestPeer::TableView(CTavroTestPeer::Device(camera)), nullptr);
   EXPECT_STREQ(camera.m_szWndClass, "");
-  EXPECT_EQ(camera.m_nTotalH, 1600);
-  EXPECT_EQ(camera.m_nTotalV, 1200);
-  EXPECT_EQ(camera.m_nWidth, 1600);
-  EXPECT_EQ(camera.m_nHeight, 1200);
-  EXPECT_EQ(camera.m_nStartH, 0);
-  EXPECT_EQ(camera.m_nStartV, 0);
-  EXPECT_EQ(camera.m_nBufferCount, 4);
+  EXPECT_EQ(CTavroTestPeer::Window(camera).Settings().nTotalH, 1600);
+  EXPECT_EQ(CTavroTestPeer::Window(camera).Settings().nTotalV, 1200);
+  EXPECT_EQ(camera.Width(), 1600);
+  EXPECT_EQ(camera.Height(), 1200);
+  EXPECT_EQ(CTavroTestPeer::Window(camera).Settings().nStartH, 0);
+  EXPECT_EQ(CTavroTestPeer::Window(camera).Settings().nStartV, 0);
+  EXPECT_EQ(CTavroTestPeer::Window(camera).Settings().nBufferCount, 4);
   EXPECT_EQ(camera.m_nExposureLines, 1);
   EXPECT_EQ(camera.m_dClockPeriodMs, 1.0);
   EXPECT_EQ(camera.m_rcPreview.nLeft, 0);
@@ -99,8 +99,8 @@ class InitWithDriver : public testing::Test {
 };
 
 TEST_F(InitWithDriver, SendsTheAnalogSettingsAndPlacesThePreview) {
-  camera->m_nWidth = 800;
-  camera->m_nHeight = 600;
+  CTavroTestPeer::SetWindowField(*camera, &settings::CAPTUREWINDOW::nWidth, 800);
+  CTavroTestPeer::SetWindowField(*camera, &settings::CAPTUREWINDOW::nHeight, 600);
   // Init loads the analog settings stored for the driver's device before it sends them.
   ASSERT_EQ(settings::SaveAnalogSettings(0, ANALOGBLOCK{700, 0, 0, 0, 0, 500, 1, 1, 0}), 1);
   EXPECT_EQ(camera->Init(window.get()), 1);
@@ -115,15 +115,15 @@ TEST_F(InitWithDriver, SendsTheAnalogSettingsAndPlacesThePreview) {
 }
 
 TEST_F(InitWithDriver, AnInvalidCaptureWindowReportsSevenAndFallsBackToTheSensor) {
-  camera->m_nStartH = 1;  // start + width passes the sensor's edge
-  camera->m_nTotalV = 5;
+  CTavroTestPeer::SetWindowField(*camera, &settings::CAPTUREWINDOW::nStartH, 1);  // start + width passes the sensor's edge
+  CTavroTestPeer::SetWindowField(*camera, &settings::CAPTUREWINDOW::nTotalV, 5);
   EXPECT_EQ(camera->Init(window.get()), 1);
   EXPECT_EQ(camera->TakeLastError(), ErrCaptureWindow);
-  EXPECT_EQ(camera->m_nStartH, 0);
-  EXPECT_EQ(camera->m_nTotalH, 1600);
-  EXPECT_EQ(camera->m_nTotalV, 1200);
-  EXPECT_EQ(camera->m_nWidth, 1600);
-  EXPECT_EQ(camera->m_nHeight, 1200);
+  EXPECT_EQ(CTavroTestPeer::Window(*camera).Settings().nStartH, 0);
+  EXPECT_EQ(CTavroTestPeer::Window(*camera).Settings().nTotalH, 1600);
+  EXPECT_EQ(CTavroTestPeer::Window(*camera).Settings().nTotalV, 1200);
+  EXPECT_EQ(camera->Width(), 1600);
+  EXPECT_EQ(camera->Height(), 1200);
   const auto messages = TakeMessages(window.get());
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].lParam, ErrCaptureWindow);
@@ -152,12 +152,12 @@ class CaptureWindowCheck : public testing::TestWithParam<CaptureWindowCase> {};
 TEST_P(CaptureWindowCheck, Classifies) {
   const CaptureWindowCase& c = GetParam();
   CTavro camera;
-  camera.m_nStartH = c.startH;
-  camera.m_nWidth = c.width;
-  camera.m_nStartV = c.startV;
-  camera.m_nHeight = c.height;
+  CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nStartH, c.startH);
+  CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nWidth, c.width);
+  CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nStartV, c.startV);
+  CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nHeight, c.height);
   CTavroTestPeer::SetSubSample(camera, c.subSample);
-  EXPECT_EQ(camera.CheckCaptureWindow(), c.valid);
+  EXPECT_EQ(CTavroTestPeer::Window(camera).CheckCaptureWindow(), c.valid);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -10,11 +10,20 @@ struct CTavroTestPeer {
   static CameraDevice& Device(CTavro& camera) { return camera.m_device; }
   static VideoFormat& Format(CTavro& camera) { return camera.m_format; }
   static const VideoFormat& Format(const CTavro& camera) { return camera.m_format; }
+  static CaptureWindow& Window(CTavro& camera) { return camera.m_window; }
+  static const CaptureWindow& Window(const CTavro& camera) { return camera.m_window; }
   // Gives the camera a driver (or none) without Init.
   static void SetDriver(CTavro& camera, std::unique_ptr<CTavro518QXRQTSdk> driver);
   // Values no setter takes: mode indexes outside the table, sub-sampling codes other than 0.
   static void SetColorModeIndex(CTavro& camera, int32_t index);
   static void SetSubSample(CTavro& camera, int32_t code);
+  // One value of the capture window, the others as they are, without the checks of its setters.
+  static void SetWindowField(CTavro& camera, int32_t settings::CAPTUREWINDOW::*field,
+                             int32_t value) {
+    settings::CAPTUREWINDOW window = camera.m_window.Settings();
+    window.*field = value;
+    camera.m_window.Replace(window);
+  }
 };
 
 struct CameraDeviceTestPeer {
