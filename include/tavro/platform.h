@@ -30,9 +30,9 @@ int TvDestroyWindow(HWND window);
 int TvGetMessage(TvMessage *msg, HWND window, int timeoutMs);
 /* 1 taken, 0 none; never waits. */
 int TvPeekMessage(TvMessage *msg, HWND window);
-/* A queue keeps at most a few thousand unread messages: posting to a full one drops its oldest, and
- * a newer frame announcement of a camera replaces its unread older one. How many messages the
- * window's queue (NULL: the calling thread's) dropped so far; 0 for an unknown window. */
+/* A queue keeps at most 4096 unread messages: posting to a full one drops its oldest, and a newer
+ * frame announcement of a camera replaces its unread older one. How many messages the window's
+ * queue (NULL: the calling thread's) dropped so far; 0 for an unknown window. */
 uint64_t TvGetDroppedMessageCount(HWND window);
 
 /* Settings below HKEY_CURRENT_USER; key is backslash-separated and created as needed. 1 or 0. */
