@@ -8,6 +8,7 @@
 #include "camera/camera_device.h"
 #include "camera/capture_window.h"
 #include "camera/error_reporter.h"
+#include "camera/exposure_time.h"
 #include "camera/video_format.h"
 #include "camera/recorder_state.h"
 #include "imaging/filter_block.h"
@@ -45,11 +46,12 @@ struct PREVIEWRECT {
 class CTavro {
   // The parts the camera is made of, each owning its state. Dependencies point one way, to parts
   // declared earlier, which are constructed first and handed to later ones by reference:
-  // ErrorReporter <- CameraDevice, VideoFormat <- CaptureWindow.
+  // ErrorReporter <- CameraDevice, VideoFormat <- CaptureWindow; CameraDevice <- ExposureTime.
   ErrorReporter m_errors;
   CameraDevice m_device{m_errors};
   VideoFormat m_format{m_errors};
   CaptureWindow m_window{m_device, m_format, m_errors};
+  ExposureTime m_exposure{m_device, m_errors};
 
   friend struct CTavroTestPeer;
 
@@ -224,7 +226,8 @@ class CTavro {
   // The capture window's effective size.
   int32_t Width() const { return m_window.Width(); }
   int32_t Height() const { return m_window.Height(); }
-  // Exposure between microseconds and the sensor's exposure register value.
+  // Exposure between microseconds and the sensor's exposure register value, which the analog
+  // block keeps; under m_csFrame, since the worker's automatic exposure writes it too.
   int SetRealExposureTime(int32_t microseconds);
   int GetRealExposureTime(int32_t* ok);
 
@@ -271,11 +274,6 @@ class CTavro {
   FilterDialog* m_pImageDlg = nullptr;
   ANALOGBLOCK m_analog = {};
   AnalogDialog* m_pAnalogDlg = nullptr;
-  int32_t m_nLineClocks = 0;
-  int32_t m_nOffsetClocks = 0;
-  int32_t m_nExposureLines = 1;
-  double m_dClockPeriodMs = 1.0;
-  int32_t m_nRealExposureUs = 0;
   tv::CriticalSection m_csFrame;
   tv::CriticalSection m_csConfig;
   std::vector<CONFIGENTRY> m_configData;
@@ -360,6 +358,4 @@ class CTavro {
 
   // --- Capture window, devices and camera information ---
   bool AcquisitionRunning() const;
-  // Sets the exposure conversion's timing members to the sensor's line and clock timing.
-  void SetExposureTiming();
 };

@@ -11,10 +11,10 @@ using tavro::test::SimulatedCamera;
 
 // The timing the conversions leave behind: 1920 clocks a line, 200 clocks offset, and 1/36000 ms
 // in single precision.
-void ExpectTiming(const CTavro& camera) {
-  EXPECT_EQ(camera.m_nLineClocks, 1920);
-  EXPECT_EQ(camera.m_nOffsetClocks, 200);
-  EXPECT_EQ(camera.m_dClockPeriodMs, 2.7777778086601757e-05);
+void ExpectTiming(const ExposureTime& exposure) {
+  EXPECT_EQ(ExposureTimeTestPeer::LineClocks(exposure), 1920);
+  EXPECT_EQ(ExposureTimeTestPeer::OffsetClocks(exposure), 200);
+  EXPECT_EQ(ExposureTimeTestPeer::ClockPeriodMs(exposure), 2.7777778086601757e-05);
 }
 
 struct SetCase {
@@ -32,12 +32,13 @@ class ExposureFromMicroseconds : public testing::Test,
 // 1251 lines are 66720.0007 microseconds in this arithmetic.
 TEST_P(ExposureFromMicroseconds, GivesTheLinesAndTheRegisterValue) {
   const SetCase& c = GetParam();
+  const ExposureTime& exposure = CTavroTestPeer::Exposure(camera);
   camera.m_analog.nExposure = 600;
   ASSERT_EQ(camera.Driver()->SetExposure(600), 1);
 
   EXPECT_EQ(camera.SetRealExposureTime(c.microseconds), c.value != 0 ? 1 : 0);
-  EXPECT_EQ(camera.m_nExposureLines, c.lines);
-  ExpectTiming(camera);
+  EXPECT_EQ(ExposureTimeTestPeer::ExposureLines(exposure), c.lines);
+  ExpectTiming(exposure);
   const int32_t expected = c.value != 0 ? c.value : 600;
   EXPECT_EQ(camera.m_analog.nExposure, expected);
   EXPECT_EQ(camera.Driver()->GetExposure(), expected);
@@ -67,13 +68,14 @@ class ExposureInMicroseconds : public testing::Test,
 // line.
 TEST_P(ExposureInMicroseconds, FollowsTheStoredValue) {
   const GetCase& c = GetParam();
+  const ExposureTime& exposure = CTavroTestPeer::Exposure(camera);
   camera.m_analog.nExposure = c.value;
   int32_t ok = 0;
   EXPECT_EQ(camera.GetRealExposureTime(&ok), c.microseconds);
   EXPECT_EQ(ok, 1);
-  EXPECT_EQ(camera.m_nRealExposureUs, c.microseconds);
-  EXPECT_EQ(camera.m_nExposureLines, c.lines);
-  ExpectTiming(camera);
+  EXPECT_EQ(ExposureTimeTestPeer::RealExposureUs(exposure), c.microseconds);
+  EXPECT_EQ(ExposureTimeTestPeer::ExposureLines(exposure), c.lines);
+  ExpectTiming(exposure);
   EXPECT_TRUE(Codes().empty());
 }
 

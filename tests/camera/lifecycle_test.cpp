@@ -38,8 +38,8 @@ TEST(Construction, GivesTheDefaults) {
   EXPECT_EQ(CTavroTestPeer::Window(camera).Settings().nStartH, 0);
   EXPECT_EQ(CTavroTestPeer::Window(camera).Settings().nStartV, 0);
   EXPECT_EQ(CTavroTestPeer::Window(camera).Settings().nBufferCount, 4);
-  EXPECT_EQ(camera.m_nExposureLines, 1);
-  EXPECT_EQ(camera.m_dClockPeriodMs, 1.0);
+  EXPECT_EQ(ExposureTimeTestPeer::ExposureLines(CTavroTestPeer::Exposure(camera)), 1);
+  EXPECT_EQ(ExposureTimeTestPeer::ClockPeriodMs(CTavroTestPeer::Exposure(camera)), 1.0);
   EXPECT_EQ(camera.m_rcPreview.nLeft, 0);
   EXPECT_EQ(camera.m_rcPreview.nTop, 0);
   EXPECT_EQ(camera.m_rcPreview.nWidth, 1600);

@@ -12,6 +12,7 @@ struct CTavroTestPeer {
   static const VideoFormat& Format(const CTavro& camera) { return camera.m_format; }
   static CaptureWindow& Window(CTavro& camera) { return camera.m_window; }
   static const CaptureWindow& Window(const CTavro& camera) { return camera.m_window; }
+  static const ExposureTime& Exposure(const CTavro& camera) { return camera.m_exposure; }
   // Gives the camera a driver (or none) without Init.
   static void SetDriver(CTavro& camera, std::unique_ptr<CTavro518QXRQTSdk> driver);
   // Values no setter takes: mode indexes outside the table, sub-sampling codes other than 0.
@@ -36,6 +37,15 @@ struct CameraDeviceTestPeer {
 struct VideoFormatTestPeer {
   static void SetColorModeIndex(VideoFormat& format, int32_t index) { format.m_nColorMode = index; }
   static void SetSubSample(VideoFormat& format, int32_t code) { format.m_nSubSample = code; }
+};
+
+// What the last exposure conversion left behind.
+struct ExposureTimeTestPeer {
+  static int32_t LineClocks(const ExposureTime& e) { return e.m_nLineClocks; }
+  static int32_t OffsetClocks(const ExposureTime& e) { return e.m_nOffsetClocks; }
+  static int32_t ExposureLines(const ExposureTime& e) { return e.m_nExposureLines; }
+  static double ClockPeriodMs(const ExposureTime& e) { return e.m_dClockPeriodMs; }
+  static int32_t RealExposureUs(const ExposureTime& e) { return e.m_nRealExposureUs; }
 };
 
 inline void CTavroTestPeer::SetDriver(CTavro& camera,
