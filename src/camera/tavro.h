@@ -9,6 +9,7 @@
 #include "camera/capture_window.h"
 #include "camera/error_reporter.h"
 #include "camera/exposure_time.h"
+#include "camera/stored_settings.h"
 #include "camera/video_format.h"
 #include "camera/recorder_state.h"
 #include "imaging/filter_block.h"
@@ -18,7 +19,6 @@
 #include "platform/sync/event.h"
 #include "platform/thread/thread.h"
 #include "settings/analog_block.h"
-#include "settings/config_file.h"
 #include "tavro/tavro518qx.h"
 
 class CDibImage;
@@ -26,9 +26,6 @@ class CKLVSdkLib;
 class CTavro518QXRQTSdk;
 class FilterDialog;
 class AnalogDialog;
-namespace settings {
-struct PRESETTABLE;
-}
 
 // Where the preview window goes: position and size, not a corner rectangle.
 struct PREVIEWRECT {
@@ -44,14 +41,22 @@ struct PREVIEWRECT {
 // thread and read by the workers at each use; the flags that steer the worker loops are atomic so
 // that a loop always sees a change.
 class CTavro {
-  // The parts the camera is made of, each owning its state. Dependencies point one way, to parts
-  // declared earlier, which are constructed first and handed to later ones by reference:
-  // ErrorReporter <- CameraDevice, VideoFormat <- CaptureWindow; CameraDevice <- ExposureTime.
+  // The parts the camera is made of, each owning its state. A part gets the parts it needs by
+  // reference at construction, and those are declared, so constructed, before it: the
+  // dependencies point one way, up this list.
+  //   ErrorReporter
+  //   CameraDevice: ErrorReporter
+  //   VideoFormat: ErrorReporter
+  //   CaptureWindow: CameraDevice, VideoFormat, ErrorReporter
+  //   ExposureTime: CameraDevice, ErrorReporter
+  //   StoredSettings: CameraDevice, CaptureWindow, VideoFormat, ErrorReporter, and the analog and
+  //     filter blocks
   ErrorReporter m_errors;
   CameraDevice m_device{m_errors};
   VideoFormat m_format{m_errors};
   CaptureWindow m_window{m_device, m_format, m_errors};
   ExposureTime m_exposure{m_device, m_errors};
+  StoredSettings m_settings{m_device, m_window, m_format, m_errors, m_analog, m_filter};
 
   friend struct CTavroTestPeer;
 
@@ -164,30 +169,21 @@ class CTavro {
   int GetIOPort(uint8_t* value);
   int SetIOPort(int32_t value);
 
-  // --- Stored settings and configuration files ---
-  // Nothing here reports to the application: a store that is missing or cannot be used leaves
-  // the defaults described with each operation. The video format and the presets belong to
-  // m_nCameraNo, the analog, filter and grey groups to the device number given.
-  // The selected capture-window preset into the capture window; on the first run (no settings
-  // stored at all) the default settings are created instead and 0 returned.
-  int LoadCaptureWindowPreset();
-  // Colour mode, sub-sampling code, wait time and clock.
-  int LoadVideoSettings();
-  // The analog block; without stored values the sensor defaults and the driver's mirror flags.
-  int LoadAnalogSettings(int device);
-  // The filter, grey and analog groups, then global gain, exposure and the vertical and
-  // horizontal mirror flags sent to the driver in this order.
-  void LoadDeviceSettings(int device);
-  // The analog, filter and grey groups.
-  void SaveDeviceSettings(int device);
-  // Every preset with the selection and the video format, for the camera dialog.
-  int LoadPresetTable(settings::PRESETTABLE& table);
-  int SavePresetTable(const settings::PRESETTABLE& table);
-  // Replaces m_configData with the records of the file; 0, with the list as it was, when the
-  // file cannot be read whole.
-  int LoadConfigFile(const char* name);
-  // The same for a wide name; 0 with code 12 when the name does not convert into 1024 bytes.
-  int LoadConfigFileW(const char16_t* name);
+  // --- Stored settings and configuration files (StoredSettings says what each does) ---
+  // The video format and the presets of m_nCameraNo.
+  int LoadCaptureWindowPreset() { return m_settings.LoadCaptureWindowPreset(m_nCameraNo); }
+  int LoadVideoSettings() { return m_settings.LoadVideoSettings(m_nCameraNo); }
+  int LoadPresetTable(settings::PRESETTABLE& table) {
+    return m_settings.LoadPresetTable(m_nCameraNo, table);
+  }
+  int SavePresetTable(const settings::PRESETTABLE& table) {
+    return m_settings.SavePresetTable(m_nCameraNo, table);
+  }
+  // The analog, filter and grey groups of device.
+  void LoadDeviceSettings(int device) { m_settings.LoadDeviceSettings(device); }
+  void SaveDeviceSettings(int device) { m_settings.SaveDeviceSettings(device); }
+  int LoadConfigFile(const char* name) { return m_settings.LoadConfigFile(name); }
+  int LoadConfigFileW(const char16_t* name) { return m_settings.LoadConfigFileW(name); }
 
   // --- Filter values ---
   // The numbered settings 1 to 28. A read stores 1 or 0 through ok (when given); a write returns
@@ -275,8 +271,6 @@ class CTavro {
   ANALOGBLOCK m_analog = {};
   AnalogDialog* m_pAnalogDlg = nullptr;
   tv::CriticalSection m_csFrame;
-  tv::CriticalSection m_csConfig;
-  std::vector<CONFIGENTRY> m_configData;
   std::atomic<int32_t> m_bRecording{0};
   RECORDERSTATE m_avi;
   std::unique_ptr<tv::Thread> m_hRecordThread;

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "camera/tavro.h"
 #include "device/tavro518qx_sdk.h"
@@ -13,6 +14,7 @@ struct CTavroTestPeer {
   static CaptureWindow& Window(CTavro& camera) { return camera.m_window; }
   static const CaptureWindow& Window(const CTavro& camera) { return camera.m_window; }
   static const ExposureTime& Exposure(const CTavro& camera) { return camera.m_exposure; }
+  static StoredSettings& Settings(CTavro& camera) { return camera.m_settings; }
   // Gives the camera a driver (or none) without Init.
   static void SetDriver(CTavro& camera, std::unique_ptr<CTavro518QXRQTSdk> driver);
   // Values no setter takes: mode indexes outside the table, sub-sampling codes other than 0.
@@ -46,6 +48,14 @@ struct ExposureTimeTestPeer {
   static int32_t ExposureLines(const ExposureTime& e) { return e.m_nExposureLines; }
   static double ClockPeriodMs(const ExposureTime& e) { return e.m_dClockPeriodMs; }
   static int32_t RealExposureUs(const ExposureTime& e) { return e.m_nRealExposureUs; }
+};
+
+struct StoredSettingsTestPeer {
+  // The configuration list as it stands.
+  static std::vector<CONFIGENTRY> ConfigData(StoredSettings& settings) {
+    tv::CsLock lock(settings.m_csConfig);
+    return settings.m_configData;
+  }
 };
 
 inline void CTavroTestPeer::SetDriver(CTavro& camera,

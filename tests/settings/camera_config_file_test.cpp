@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "camera/tavro.h"
+#include "camera/tavro_test_peer.h"
 #include "support/isolation.h"
 
 namespace {
@@ -32,10 +32,11 @@ std::string WriteConfig(const std::string& name, const Entries& records, std::si
 class CameraConfigFileTest : public testing::Test {
  protected:
   Entries List() {
-    tv::CsLock lock(camera.m_csConfig);
     Entries list;
-    for (const CONFIGENTRY& entry : camera.m_configData)
+    for (const CONFIGENTRY& entry :
+         StoredSettingsTestPeer::ConfigData(CTavroTestPeer::Settings(camera))) {
       list.emplace_back(entry.nFirst, entry.nSecond);
+    }
     return list;
   }
 
