@@ -88,6 +88,7 @@ int CTavro::PrepareAcquisition() {
 
 bool CTavro::StartWorker() {
   m_nRun = 1;
+  m_hStopWorkers.Reset();
   m_hAcqDone.reset(new (std::nothrow) tv::Event(true, false));
   m_hAcqThread.reset(new (std::nothrow) tv::Thread);
   if (m_hAcqDone && m_hAcqThread && m_hAcqThread->Start([this] { AcquisitionThread(); })) {
@@ -117,6 +118,7 @@ void CTavro::JoinRecorder() {
 }
 
 int CTavro::StartPreview() {
+  const tv::CsLock operation(m_csOperation);
   if (!HasDriverElseReport()) return 0;
   if (m_nMode == kModePreview) return 1;
   if (m_nMode != kModeIdle || !PrepareAcquisition()) {
@@ -140,16 +142,25 @@ int CTavro::StartPreview() {
 }
 
 int CTavro::StopPreview() {
+  const tv::CsLock operation(m_csOperation);
   if (!HasDriverElseReport()) return 0;
+  // Every wait of the worker and the recorder ends at once: their waits between frames on this
+  // event, the preview loop's frame wait by the end of the transfer, the trigger loop's shot by
+  // its cancel.
   m_nRun = 0;
-  if (m_nMode != kModeIdle) {
-    m_nMode = kModeIdle;
+  m_bRecording = 0;
+  m_hStopWorkers.Set();
+  const int32_t mode = m_nMode.exchange(kModeIdle);
+  if (mode == kModeTrigger) Driver()->CancelShot();
+  if (mode != kModeIdle) {
     Driver()->SetTriggerMode(0);
     Driver()->StopTransfer();
     m_device.ReleaseDeviceSlot(Driver()->GetDeviceIndex());
   }
   JoinWorker();
-  m_bRecording = 0;
+  // The cancel holds for every shot until the handle is closed.
+  if (mode == kModeTrigger) Driver()->CloseShotHandle();
+  EndFrameDelivery();
   JoinRecorder();
   return 1;
 }
@@ -157,8 +168,11 @@ int CTavro::StopPreview() {
 int CTavro::Preview() { return CallBackPreview(nullptr, nullptr, 0, 0); }
 
 int CTavro::CallBackPreview(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t topDown) {
-  SetFrameTarget(frameWindow, buffer, size, topDown);
+  const tv::CsLock operation(m_csOperation);
+  // The target is taken only once the start can go on: a call that fails leaves no buffer of
+  // the caller's behind for a later start to write into.
   if (!OpenPreviewWindow()) return 0;
+  SetFrameTarget(frameWindow, buffer, size, topDown);
   if (StartPreview()) return 1;
   Close();
   ReportError(ErrAcquisition);
@@ -166,6 +180,7 @@ int CTavro::CallBackPreview(HWND frameWindow, uint8_t* buffer, int32_t size, int
 }
 
 int CTavro::Capture() {
+  const tv::CsLock operation(m_csOperation);
   if (!HasDriverElseReport()) return 0;
   if (m_nMode == kModeCapture) return 1;
   if (m_nMode != kModeIdle || !PrepareAcquisition()) {
@@ -177,6 +192,7 @@ int CTavro::Capture() {
 }
 
 int CTavro::SnapShot(uint8_t* buffer, int32_t size, int32_t topDown) {
+  const tv::CsLock operation(m_csOperation);
   if (!HasDriverElseReport()) return 0;
   const int32_t mode = m_nMode;
   if (mode == kModePreview || mode == kModeTrigger ||
@@ -213,6 +229,7 @@ bool CTavro::ShootAndDeliver(uint8_t* buffer, int32_t size, int32_t topDown) {
 }
 
 int CTavro::Trigger(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t topDown) {
+  const tv::CsLock operation(m_csOperation);
   if (!HasDriverElseReport()) return 0;
   // Also refused in trigger mode itself, which would otherwise start a second worker beside the
   // running one.
@@ -220,8 +237,8 @@ int CTavro::Trigger(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t top
     ReportError(ErrNotAvailable);
     return 0;
   }
-  SetFrameTarget(frameWindow, buffer, size, topDown);
   if (!OpenPreviewWindow()) return 0;
+  SetFrameTarget(frameWindow, buffer, size, topDown);
   if (!PrepareAcquisition()) {
     Close();
     ReportError(ErrNotAvailable);
@@ -240,9 +257,15 @@ int CTavro::Trigger(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t top
 }
 
 int CTavro::Close() {
+  const tv::CsLock operation(m_csOperation);
   ReleasePreviewWindow();
   StopPreview();
-  m_bFrameReady = 0;
+  // Also without a driver, where StopPreview does nothing: a failed start's target goes.
+  EndFrameDelivery();
+  {
+    tv::CsLock lock(m_csFrame);
+    m_bFrameReady = 0;
+  }
   if (Driver()) Driver()->CloseShotHandle();
   UnregisterPreviewClass();
   return 1;

@@ -9,7 +9,7 @@
 namespace {
 
 // How long the trigger loop sleeps per pass while paused.
-constexpr uint32_t kPausePollMs = 10;
+constexpr int kPausePollMs = 10;
 // The rate is measured over windows of just over this long.
 constexpr uint32_t kRateWindowMs = 1000;
 
@@ -27,7 +27,8 @@ void CTavro::AcquisitionThread() {
 
 void CTavro::PreviewLoop() {
   while (m_nRun != 0) {
-    tv::Sleep(static_cast<uint32_t>(std::max(m_format.WaitTime(), 0)));
+    // The wait between polls ends at once when the worker is told to stop.
+    if (m_hStopWorkers.Wait(std::max<int>(m_format.WaitTime(), 0))) break;
     if (m_nRun != 1) continue;
     const int waited = Driver()->WaitFrame();
     if (waited == klv::kWaitFailed) {
@@ -42,6 +43,7 @@ void CTavro::PreviewLoop() {
 
 void CTavro::DeliverPreviewFrame() {
   HWND frameWindow = nullptr;
+  const FRAMEINFO* record = nullptr;
   {
     tv::CsLock lock(m_csFrame);
     if (!CopyOutFrame(&CKLVSdkLib::TakeFrame)) {
@@ -49,7 +51,7 @@ void CTavro::DeliverPreviewFrame() {
       return;
     }
     CountFrameForRate();
-    FillFrameInfo(m_nFrameRate);
+    record = &FillFrameRecord(m_nFrameRate);
     ProcessFrame();
     m_avi.bNewFrame = 1;
     m_bFrameReady = 1;
@@ -57,13 +59,13 @@ void CTavro::DeliverPreviewFrame() {
     if (!DeliverToUser()) return;
     frameWindow = m_hCallbackWnd;
   }
-  PostFrameReady(frameWindow);
+  PostFrameReady(frameWindow, *record);
 }
 
 void CTavro::TriggerLoop() {
   while (m_nRun != 0) {
     if (m_nRun != 1) {
-      tv::Sleep(kPausePollMs);
+      if (m_hStopWorkers.Wait(kPausePollMs)) break;
       continue;
     }
     // Waits up to the trigger wait time; no trigger in that time is not an error.
@@ -81,11 +83,11 @@ void CTavro::DeliverTriggeredFrame() {
     ReportFrameProblem(ErrAcquisition);
     return;
   }
-  FillFrameInfo(0);
+  const FRAMEINFO& record = FillFrameRecord(0);
   ProcessFrame();
   m_bFrameReady = 1;
   if (!DeliverToUser()) return;
-  PostFrameReady(m_hCallbackWnd);
+  PostFrameReady(m_hCallbackWnd, record);
   DrawFrame();
 }
 

@@ -76,7 +76,11 @@ int32_t WriteValue(CTavro& camera, int32_t id, int32_t value) {
 int CTavro::GetFilterValue(int32_t id, int32_t* ok) {
   std::optional<int32_t> value;
   if (HasDriverElseReport()) {
-    value = ReadFromFilterBlock(m_filter, id);
+    {
+      // The worker's measurements write the gains back meanwhile.
+      tv::CsLock lock(m_csFrame);
+      value = ReadFromFilterBlock(m_filter, id);
+    }
     if (!value) value = ReadAnalogValue(*Driver(), id);
     if (!value) ReportError(ErrParameter);
   }
@@ -85,8 +89,14 @@ int CTavro::GetFilterValue(int32_t id, int32_t* ok) {
 }
 
 int CTavro::SetFilterValue(int32_t id, int32_t value) {
+  const tv::CsLock operation(m_csOperation);
   if (!HasDriverElseReport()) return 0;
-  const int32_t error = WriteValue(*this, id, value);
+  int32_t error = 0;
+  {
+    // Between two frames, never during one.
+    tv::CsLock lock(m_csFrame);
+    error = WriteValue(*this, id, value);
+  }
   if (error == 0) return 1;
   ReportError(error);
   return 0;

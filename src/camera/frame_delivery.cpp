@@ -10,11 +10,18 @@
 #include "platform/window/window.h"
 
 void CTavro::SetFrameTarget(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t topDown) {
-  tv::CsLock lock(m_csFrame);
-  m_hCallbackWnd = frameWindow;
-  m_pUserBuffer = buffer;
-  m_nUserBufferSize = size;
-  m_bTopDown = topDown;
+  HWND previous = nullptr;
+  {
+    tv::CsLock lock(m_csFrame);
+    previous = m_hCallbackWnd;
+    m_hCallbackWnd = frameWindow;
+    m_pUserBuffer = buffer;
+    m_nUserBufferSize = size;
+    m_bTopDown = topDown;
+  }
+  // Nothing posts to a window given up any more (a stop gives up every one); what it has not
+  // read goes, so no announcement outlives the records it points at.
+  if (previous != nullptr && previous != frameWindow) tv::WithdrawMessages(previous, &m_frameRecords);
 }
 
 bool CTavro::CopyOutFrame(int (CKLVSdkLib::*copy)(uint8_t*, std::size_t)) {
@@ -35,15 +42,18 @@ bool CTavro::CopyOutFrame(int (CKLVSdkLib::*copy)(uint8_t*, std::size_t)) {
   return true;
 }
 
-void CTavro::FillFrameInfo(int32_t frameRate) {
+const FRAMEINFO& CTavro::FillFrameRecord(int32_t frameRate) {
+  m_nNewestRecord = (m_nNewestRecord + 1) % kFrameRecords;
+  FRAMEINFO& record = m_frameRecords[m_nNewestRecord];
   const CDibImage* raw = RawImageForMode();
-  m_frameInfo.nSize = sizeof(FRAMEINFO);
-  m_frameInfo.nWidth = raw != nullptr ? raw->Width() : 0;
-  m_frameInfo.nHeight = raw != nullptr ? raw->Height() : 0;
-  m_frameInfo.nBitCount = IsColorMode(m_format.ColorModeIndex()) ? kColorModes[m_format.ColorModeIndex()].nBitsPerPixel : 0;
-  m_frameInfo.nFrameRate = frameRate;
-  m_frameInfo.dwReserved = 0;
-  m_frameInfo.pBuffer = m_pUserBuffer;
+  record.nSize = sizeof(FRAMEINFO);
+  record.nWidth = raw != nullptr ? raw->Width() : 0;
+  record.nHeight = raw != nullptr ? raw->Height() : 0;
+  record.nBitCount = IsColorMode(m_format.ColorModeIndex()) ? kColorModes[m_format.ColorModeIndex()].nBitsPerPixel : 0;
+  record.nFrameRate = frameRate;
+  record.dwReserved = 0;
+  record.pBuffer = m_pUserBuffer;
+  return record;
 }
 
 int CTavro::CopyToUser(const CDibImage* image, int32_t topDown, uint8_t* buffer, int32_t size) {
@@ -80,7 +90,12 @@ void CTavro::ReportFrameProblem(int32_t code) {
   ReportError(code);
 }
 
-void CTavro::PostFrameReady(HWND frameWindow) {
+void CTavro::PostFrameReady(HWND frameWindow, const FRAMEINFO& record) {
   if (frameWindow == nullptr) return;
-  tv::PostMessage(frameWindow, TAVRO_MSG_FRAME, reinterpret_cast<uintptr_t>(&m_frameInfo), 0);
+  // Tagged with the ring: an announcement still unread is replaced by this one, so a slow
+  // reader never finds a record that has been filled again since.
+  tv::PostMessage(frameWindow, TAVRO_MSG_FRAME, reinterpret_cast<uintptr_t>(&record), 0,
+                  &m_frameRecords);
 }
+
+void CTavro::EndFrameDelivery() { SetFrameTarget(nullptr, nullptr, 0, 0); }

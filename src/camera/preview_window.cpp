@@ -48,6 +48,7 @@ int Centred(int screen, int windowSize) { return std::max((screen - windowSize) 
 
 int CTavro::SetPreviewWindow(HWND parent, int32_t left, int32_t top, int32_t width,
                              int32_t height) {
+  const tv::CsLock operation(m_csOperation);
   if (!HasDriverElseReport()) return 0;
   m_hParentWnd = parent;
   m_rcPreview = {left, top, width, height};

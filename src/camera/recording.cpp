@@ -10,7 +10,7 @@
 namespace {
 
 // How often the recorder thread looks for a new frame.
-constexpr uint32_t kRecorderPollMs = 10;
+constexpr int kRecorderPollMs = 10;
 
 // Starts the recorder thread with a fresh done event; false, with nothing left behind, when the
 // event or the thread cannot be made.
@@ -77,6 +77,7 @@ int RECORDERSTATE::Finish() {
 }
 
 int CTavro::Record(const char* name, int32_t milliseconds, int32_t showWindow) {
+  const tv::CsLock operation(m_csOperation);
   if (name == nullptr || *name == '\0') {
     ReportError(ErrParameter);
     return 0;
@@ -127,7 +128,7 @@ void CTavro::RecordingThread() {
     m_bRecording = 0;
   }
   while (m_bRecording != 0) {
-    tv::Sleep(kRecorderPollMs);
+    if (m_hStopWorkers.Wait(kRecorderPollMs)) break;
     // One frame per wake-up: a frame processed while the previous one waited replaces it.
     if (m_avi.bNewFrame.exchange(0) == 0) continue;
     const uint32_t now = tv::TimeGetTime();

@@ -17,12 +17,16 @@ constexpr std::unique_ptr<CDibImage> CTavro::*kImages[] = {
 }  // namespace
 
 CTavro::CTavro()
-    : m_rcPreview{0, 0, m_window.Width(), m_window.Height()}, m_dwRateTime(tv::TimeGetTime()) {}
+    : m_rcPreview{0, 0, m_window.Width(), m_window.Height()}, m_dwRateTime(tv::TimeGetTime()) {
+  m_frameRecords.fill({sizeof(FRAMEINFO), 0, 0, 0, 0, 0, nullptr});
+}
 
+// Runs on the application thread whose call released the camera last, never on a worker.
 CTavro::~CTavro() {
-  if (Driver()) SaveDeviceSettings(Driver()->GetDeviceIndex());
-  // Window, workers and recording end before the buffers they use are freed.
+  // Window, workers and recording end first: then nothing changes the settings while they are
+  // saved, and nothing uses the buffers freed below.
   Close();
+  if (Driver()) SaveDeviceSettings(Driver()->GetDeviceIndex());
   m_device.Close();
   for (auto image : kImages) (this->*image).reset();
 }

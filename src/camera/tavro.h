@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -37,9 +38,17 @@ struct PREVIEWRECT {
 // success and 0 on failure, with the reason reported through ReportError or PostErrorOnly.
 //
 // The members are the camera's state that the acquisition, imaging, settings and dialog code
-// share by name, so they are public. Settings are plain integers written by the application's
-// thread and read by the workers at each use; the flags that steer the worker loops are atomic so
-// that a loop always sees a change.
+// share by name, so they are public.
+//
+// Threads: any application thread may call any operation, while the camera's acquisition worker
+// and recorder thread run. Two locks, always taken in this order:
+// - m_csOperation, the operation lock: every operation that changes the camera's state holds it
+//   from its first check to its last act, so that no other thread's call comes in between. The
+//   worker and the recorder never take it; StopPreview joins them while holding it.
+// - m_csFrame, the frame lock: the image buffers, the filter and analog blocks, the frame target
+//   and the frame records; the worker holds it for the whole of a frame, so a frame is processed
+//   with one consistent set of settings. Never held while a thread is waited for.
+// The flags that steer the worker loops are atomic, so a loop always sees a change.
 class CTavro {
   // The parts the camera is made of, each owning its state. A part gets the parts it needs by
   // reference at construction, and those are declared, so constructed, before it: the
@@ -68,6 +77,9 @@ class CTavro {
   virtual ~CTavro();
   CTavro(const CTavro&) = delete;
   CTavro& operator=(const CTavro&) = delete;
+
+  // Re-entrant: operations call each other (Close stops preview, a failed start closes).
+  tv::CriticalSection m_csOperation;
 
   // Opens the shared device table, creates the model driver and the image buffers and brings the
   // camera to its stored settings. 0 (code 5) when a resource is missing; the camera is then
@@ -280,13 +292,29 @@ class CTavro {
   std::unique_ptr<tv::Thread> m_hAcqThread;
   uint32_t m_dwAcqThreadId = 0;
   std::unique_ptr<tv::Event> m_hAcqDone;
+  // Set by StopPreview before it joins the worker and the recorder, cleared before either
+  // starts: every wait of theirs between frames is a wait on this event, so a stop ends it at
+  // once whatever the wait time.
+  tv::Event m_hStopWorkers{true, false};
   HWND m_hParentWnd = nullptr;
   PREVIEWRECT m_rcPreview = {};
+  // The frame target, under m_csFrame. Set only by a start that goes on to run (CallBackPreview,
+  // Trigger) and cleared by every stop once the worker is joined, so that after StopPreview or
+  // Close returns nothing of the camera writes into the application's buffer any more.
   HWND m_hCallbackWnd = nullptr;
   uint8_t* m_pUserBuffer = nullptr;
   int32_t m_nUserBufferSize = 0;
   int32_t m_bTopDown = 0;
-  FRAMEINFO m_frameInfo = {sizeof(FRAMEINFO), 0, 0, 0, 0, 0, nullptr};
+  // The records frame messages point at, filled in turn by the thread that announces a frame,
+  // under m_csFrame. An announcement is posted with the ring as its tag, so at most one per frame
+  // window is unread and it names the newest record; a record is filled again only
+  // kFrameRecords - 1 announcements later. Every stop withdraws the unread announcements once the
+  // worker is joined, so none outlives the camera.
+  static constexpr int kFrameRecords = 8;
+  std::array<FRAMEINFO, kFrameRecords> m_frameRecords;
+  int32_t m_nNewestRecord = 0;
+  // Under m_csFrame.
+  const FRAMEINFO& NewestFrameRecord() const { return m_frameRecords[m_nNewestRecord]; }
   std::atomic<int32_t> m_nMode{0};  // 0 idle, 1 preview, 2 capture, 3 trigger
   int32_t m_bFrameReady = 0;
   int32_t m_nFrameRate = 0;  // tenths of frames per second
@@ -315,14 +343,17 @@ class CTavro {
   // Copies the frame with TakeFrame or CopyShot into the raw image and spreads its rows; false
   // when the copy is refused (no raw image, or one the frame does not fit).
   bool CopyOutFrame(int (CKLVSdkLib::*copy)(uint8_t*, std::size_t));
-  void FillFrameInfo(int32_t frameRate);
   // Copies the output image to the frame target's buffer when there is one; false when it did
   // not fit.
   bool DeliverToUser();
   // The frame problem message (when there is a frame window), then code reported.
   void ReportFrameProblem(int32_t code);
-  // The frame-ready message with the address of m_frameInfo, when frameWindow is set.
-  void PostFrameReady(HWND frameWindow);
+  // The next frame record, filled for the frame just processed; under m_csFrame.
+  const FRAMEINFO& FillFrameRecord(int32_t frameRate);
+  // The frame-ready message with the address of record, when frameWindow is set.
+  void PostFrameReady(HWND frameWindow, const FRAMEINFO& record);
+  // After the worker is joined: no frame target, no unread announcement of this camera.
+  void EndFrameDelivery();
   // Releases the preview window's device context and destroys the window, under m_csFrame.
   void ReleasePreviewWindow();
   void UnregisterPreviewClass();

@@ -107,7 +107,8 @@ TEST_F(Preview, AnUnpluggedCameraStopsTheStreamWithThirteenAndAStopAndStartRecov
 
   EXPECT_EQ(Tavro_StopPreview(handle), 1);
   CameraAt(0).Replug();
-  ASSERT_EQ(Tavro_StartPreview(handle), 1);
+  // The stop ended the frame target with the worker; the new start names it again.
+  ASSERT_EQ(Tavro_CallBackPreview(handle, frameWindow, buffer.data(), kColourFrame, 1), 1);
   ASSERT_NE(NextFrameReady(), nullptr);
   ASSERT_EQ(Tavro_StopPreview(handle), 1);
   EXPECT_TRUE(HasDetail(buffer, 3));

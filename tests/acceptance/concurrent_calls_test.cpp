@@ -5,7 +5,11 @@
 // registry and settings store, so a sanitizer build of it shows any unguarded access.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <latch>
 #include <string>
@@ -142,6 +146,96 @@ TEST_F(ConcurrentCalls, APreviewStartedOnOneThreadIsReleasedOnAnother) {
   EXPECT_EQ(released, 1);
   EXPECT_EQ(Tavro_Release(handle), 0) << "the handle is gone";
   handle = 0;
+}
+
+// How long the two-thread control test runs: 2 s, or TAVRO_STRESS_SECONDS for a longer manual
+// run.
+std::chrono::seconds StressDuration() {
+  const char* seconds = std::getenv("TAVRO_STRESS_SECONDS");
+  return std::chrono::seconds(seconds != nullptr ? std::max(1, std::atoi(seconds)) : 2);
+}
+
+// The simulated camera with an external trigger every 2 ms, so that trigger mode delivers.
+tv::camsim::Config TriggeredChart() {
+  tv::camsim::Config config = ChartCamera();
+  config.triggerPeriodMs = 2;
+  return config;
+}
+
+// One thread starts and stops preview, the other takes snapshots, captures, closes, triggers and
+// stops, on the same camera. Each call's checks and acts run whole, so every call returns and
+// the camera works afterwards; a deadlock ends the test process.
+TEST(ControlCalls, TwoThreadsStartingAndStoppingOnOneHandleNeitherBlockNorBreakIt) {
+  TvRegDeleteKey("Software\\Halvern\\Tavro518QXRQTSdk");
+  tv::camsim::Configure(TriggeredChart());
+  HWND window = TvCreateMessageWindow();
+  HWND frameWindow = TvCreateMessageWindow();
+  const uint32_t handle = Tavro_Initialize(window);
+  ASSERT_NE(handle, 0u);
+  ASSERT_EQ(Tavro_SetPreviewWindow(handle, nullptr, 0, 0, 0, 0), 1);
+  ASSERT_EQ(Tavro_SetCaptureWindowEx(handle, 1600, 0, kWidth, 1200, 0, kHeight), 1);
+  ASSERT_EQ(Tavro_SetWaitTime(handle, 1), 1);
+  // Both threads' buffers outlive the camera.
+  std::vector<uint8_t> previewFrames(kColourFrame), triggerFrames(kColourFrame), snapshot(kColourFrame);
+
+  const auto end = std::chrono::steady_clock::now() + StressDuration();
+  std::atomic<int> previewsStarted{0}, snapshotsTaken{0}, triggersStarted{0};
+  std::atomic<int> running{2};
+  std::thread previewer([&] {
+    while (std::chrono::steady_clock::now() < end) {
+      previewsStarted += Tavro_CallBackPreview(handle, frameWindow, previewFrames.data(),
+                                               kColourFrame, 1);
+      std::this_thread::yield();
+      Tavro_StopPreview(handle);
+    }
+    --running;
+  });
+  std::thread controller([&] {
+    for (int round = 0; std::chrono::steady_clock::now() < end; ++round) {
+      snapshotsTaken += Tavro_SnapShot(handle, snapshot.data(), kColourFrame, round % 2);
+      Tavro_Capture(handle);
+      snapshotsTaken += Tavro_SnapShot(handle, snapshot.data(), kColourFrame, 1);
+      Tavro_Close(handle);
+      triggersStarted += Tavro_Trigger(handle, frameWindow, triggerFrames.data(), kColourFrame, 0);
+      Tavro_GetImage(handle, snapshot.data(), kColourFrame, 0);
+      Tavro_StopPreview(handle);
+      // Messages would pile up unread; the error history keeps the newest 20 codes itself.
+      TvMessage message{};
+      while (TvPeekMessage(&message, frameWindow) || TvPeekMessage(&message, window)) {
+      }
+    }
+    --running;
+  });
+  // A deadlock never ends; one that has not ended long after the end time is one.
+  const auto deadline = end + std::chrono::seconds(30);
+  while (running > 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (running > 0) {
+    std::fprintf(stderr, "control calls on one handle deadlocked\n");
+    std::abort();
+  }
+  previewer.join();
+  controller.join();
+
+  EXPECT_GT(previewsStarted.load(), 0);
+  EXPECT_GT(snapshotsTaken.load(), 0);
+  EXPECT_GT(triggersStarted.load(), 0);
+  for (int32_t code = Tavro_GetLastError(handle); code != 0; code = Tavro_GetLastError(handle)) {
+    // A call refused in the mode the other thread left (1), a snapshot's frame lost to a stop
+    // of the other thread (8).
+    EXPECT_TRUE(code == ErrNotAvailable || code == ErrAcquisition) << code;
+  }
+  // The camera still works.
+  TvMessage message{};
+  while (TvPeekMessage(&message, frameWindow)) {
+  }
+  ASSERT_EQ(Tavro_CallBackPreview(handle, frameWindow, previewFrames.data(), kColourFrame, 1), 1);
+  EXPECT_EQ(TvGetMessage(&message, frameWindow, 20000), 1);
+  EXPECT_EQ(message.message, static_cast<uint32_t>(TAVRO_MSG_FRAME));
+  EXPECT_EQ(Tavro_Release(handle), 1);
+  TvDestroyWindow(frameWindow);
+  TvDestroyWindow(window);
 }
 
 // Two cameras, each opened, streamed and released by a thread of its own, while the main thread

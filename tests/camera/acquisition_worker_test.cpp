@@ -2,10 +2,14 @@
 // target and the frame notifications, and how a stopped stream is reported and recovered from.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "acquisition_camera.h"
 #include "camera/color_mode.h"
+#include "platform/clock/clock.h"
+#include "platform/window/window.h"
 
 namespace {
 
@@ -35,7 +39,9 @@ class Worker : public testing::Test, public AcquisitionCamera {
     ASSERT_TRUE(NextFrameMessage(&message)) << "no frame within the wait";
     ASSERT_EQ(message.message, static_cast<uint32_t>(TAVRO_MSG_FRAME));
     ASSERT_EQ(message.lParam, 0) << "frame problem " << message.lParam;
-    ASSERT_EQ(message.wParam, reinterpret_cast<uintptr_t>(&camera.m_frameInfo));
+    const auto* record = reinterpret_cast<const FRAMEINFO*>(message.wParam);
+    ASSERT_TRUE(record >= &camera.m_frameRecords.front() && record <= &camera.m_frameRecords.back())
+        << "the message points at one of the camera's frame records";
   }
   // Waits for a frame problem message with that code, frame-ready messages before it skipped.
   void NextFrameProblem(int32_t code) {
@@ -65,7 +71,7 @@ TEST_P(WorkerColourMode, CallBackPreviewAnnouncesEveryFrameWithItsRecord) {
   for (int frame = 0; frame < 3; ++frame) NextFrameReady();
   {
     tv::CsLock lock(camera.m_csFrame);
-    const FRAMEINFO& info = camera.m_frameInfo;
+    const FRAMEINFO& info = camera.NewestFrameRecord();
     EXPECT_EQ(info.nSize, 32);
     EXPECT_EQ(info.nWidth, kWidth);
     EXPECT_EQ(info.nHeight, kHeight);
@@ -102,6 +108,29 @@ TEST_F(Worker, RowOrderZeroDeliversTheLastMemoryRowFirst) {
                            image.Bits() + (kHeight - 1 - row) * stride))
         << "row " << row;
   }
+}
+
+// Announcements nobody reads replace each other: the frame window holds one at a time, every
+// replaced one is counted as dropped, and the stop withdraws the last.
+TEST_F(Worker, AFrameWindowNeverReadHoldsOneAnnouncementAndCountsTheRestAsDropped) {
+  {
+    // The rate measurement's frame count then counts every frame of this test's preview.
+    tv::CsLock lock(camera.m_csFrame);
+    camera.m_nFrameCount = 0;
+    camera.m_dwRateTime = tv::TimeGetTime();
+  }
+  ASSERT_EQ(camera.CallBackPreview(frameWindow.get(), buffer.data(), Size(), 1), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(camera.StopPreview(), 1);
+  int32_t announced = 0;
+  {
+    tv::CsLock lock(camera.m_csFrame);
+    announced = camera.m_nFrameCount;
+  }
+  ASSERT_GT(announced, 10) << "frames at the maximum rate";
+  EXPECT_EQ(tv::DroppedMessageCount(frameWindow.get()), static_cast<uint64_t>(announced - 1));
+  EXPECT_TRUE(TakeMessages(frameWindow.get()).empty());
+  EXPECT_TRUE(Codes().empty());
 }
 
 // Every frame is refused by the copy: the frame window hears of it, the application window gets
@@ -150,7 +179,8 @@ TEST_F(Worker, AnUnpluggedCameraEndsTheWorkerWithThirteenAndAStopAndStartRecover
   ASSERT_EQ(camera.StopPreview(), 1);
   CameraAt(0).Replug();
   TakeMessages(frameWindow.get());
-  ASSERT_EQ(camera.StartPreview(), 1);
+  // The stop ended the frame target with the worker; the new start names it again.
+  ASSERT_EQ(camera.CallBackPreview(frameWindow.get(), nullptr, 0, 0), 1);
   NextFrameReady();
   tv::CsLock lock(camera.m_csFrame);
   EXPECT_TRUE(HasDetail(*camera.m_pImage24));
@@ -180,7 +210,7 @@ TEST_F(Worker, CallBackPreviewDuringPreviewReplacesTheFrameTarget) {
   NextFrameReady();
   {
     tv::CsLock lock(camera.m_csFrame);
-    EXPECT_EQ(camera.m_frameInfo.pBuffer, second.data());
+    EXPECT_EQ(camera.NewestFrameRecord().pBuffer, second.data());
     ASSERT_TRUE(HasDetail(*camera.m_pImage24));
     const std::vector<uint8_t> pixels = PixelMemory(*camera.m_pImage24);
     EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), second.begin()));
@@ -198,16 +228,16 @@ TEST_F(Worker, ACaptureWindowChangedDuringPreviewTakesEffectAtTheNextStart) {
   NextFrameReady();
   {
     tv::CsLock lock(camera.m_csFrame);
-    EXPECT_EQ(camera.m_frameInfo.nWidth, kWidth);
-    EXPECT_EQ(camera.m_frameInfo.nHeight, kHeight);
+    EXPECT_EQ(camera.NewestFrameRecord().nWidth, kWidth);
+    EXPECT_EQ(camera.NewestFrameRecord().nHeight, kHeight);
   }
   ASSERT_EQ(camera.StopPreview(), 1);
   ASSERT_EQ(camera.CallBackPreview(frameWindow.get(), buffer.data(), Size(), 1), 1);
   TakeMessages(frameWindow.get());
   NextFrameReady();
   tv::CsLock lock(camera.m_csFrame);
-  EXPECT_EQ(camera.m_frameInfo.nWidth, 96);
-  EXPECT_EQ(camera.m_frameInfo.nHeight, 72);
+  EXPECT_EQ(camera.NewestFrameRecord().nWidth, 96);
+  EXPECT_EQ(camera.NewestFrameRecord().nHeight, 72);
   EXPECT_EQ(camera.m_pImage24->Width(), 96);
   EXPECT_TRUE(Codes().empty());
 }
@@ -250,9 +280,9 @@ TEST_F(TriggeredWorker, EveryTriggerDeliversAFrameWithoutRate) {
   for (int frame = 0; frame < 3; ++frame) NextFrameReady();
   {
     tv::CsLock lock(camera.m_csFrame);
-    EXPECT_EQ(camera.m_frameInfo.nFrameRate, 0);
-    EXPECT_EQ(camera.m_frameInfo.nBitCount, 24);
-    EXPECT_EQ(camera.m_frameInfo.pBuffer, buffer.data());
+    EXPECT_EQ(camera.NewestFrameRecord().nFrameRate, 0);
+    EXPECT_EQ(camera.NewestFrameRecord().nBitCount, 24);
+    EXPECT_EQ(camera.NewestFrameRecord().pBuffer, buffer.data());
     ASSERT_TRUE(HasDetail(*camera.m_pImage24));
     const std::vector<uint8_t> pixels = PixelMemory(*camera.m_pImage24);
     EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), buffer.begin()));

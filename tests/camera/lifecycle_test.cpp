@@ -44,8 +44,8 @@ TEST(Construction, GivesTheDefaults) {
   EXPECT_EQ(camera.m_rcPreview.nTop, 0);
   EXPECT_EQ(camera.m_rcPreview.nWidth, 1600);
   EXPECT_EQ(camera.m_rcPreview.nHeight, 1200);
-  EXPECT_EQ(camera.m_frameInfo.nSize, 32);
-  EXPECT_EQ(camera.m_frameInfo.pBuffer, nullptr);
+  EXPECT_EQ(camera.NewestFrameRecord().nSize, 32);
+  EXPECT_EQ(camera.NewestFrameRecord().pBuffer, nullptr);
   EXPECT_EQ(camera.GetWaitTime(), 10);
   EXPECT_EQ(camera.m_nTriggerTimeout, 3000);
   EXPECT_EQ(CTavroTestPeer::Format(camera).ColorModeIndex(), 0);
