@@ -2,7 +2,13 @@
 // that do not fit, a stream that stops, and trigger mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
 #include "acquisition_fixture.h"
+#include "support/test_clock.h"
 
 namespace {
 
@@ -170,17 +176,46 @@ TEST_F(Triggered, EveryTriggerDeliversAFrameWithRateZero) {
   EXPECT_TRUE(HasDetail(buffer, 3));
 }
 
-class Untriggered : public OpenedCamera {};
+class Untriggered : public OpenedCamera {
+ protected:
+  // Polls until the camera has been asked for `count` frames since its log was cleared.
+  static bool FrameRequestsReach(std::size_t count) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+      const std::vector<tv::camsim::Packet> commands = CameraAt(0).Commands();
+      const auto requests = std::count_if(commands.begin(), commands.end(),
+                                          [](const tv::camsim::Packet& p) { return p[0] == 0x02; });
+      if (requests >= static_cast<std::ptrdiff_t>(count)) return true;
+      if (std::chrono::steady_clock::now() > giveUp) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+};
 
+// Each shot waits the trigger wait of three seconds, passed here on the test clock, and gives up
+// without a frame or an error; the worker then shoots again, and a trigger brings a frame.
 TEST_F(Untriggered, TriggerModeWaitsForATriggerWithoutErrors) {
+  tavro::test::TestClock clock;
+  CameraAt(0).ClearCommands();
+  const uint32_t startTick = clock.Ticks();
   ASSERT_EQ(Tavro_Trigger(handle, frameWindow, buffer.data(), kColourFrame, 1), 1);
+  EXPECT_EQ(CameraAt(0).TriggerWaitMs(), 3000u);
+  // The fourth frame request comes after three shots gave up.
+  ASSERT_TRUE(
+      clock.WhileAdvancing(std::chrono::milliseconds(300), [] { return FrameRequestsReach(4); }));
+  EXPECT_GE(clock.Ticks() - startTick, 3u * 3000u);
   TvMessage message{};
-  EXPECT_FALSE(NextFrameMessage(&message, 4000));
+  EXPECT_FALSE(TvPeekMessage(&message, frameWindow));
   EXPECT_TRUE(Codes().empty());
+
   CameraAt(0).FireTrigger();
   ASSERT_NE(NextFrameReady(), nullptr);
   EXPECT_TRUE(HasDetail(buffer, 3));
   EXPECT_TRUE(Codes().empty());
+  // The stop lasts until the worker's next shot gives up, unless the stop cancels the shot.
+  EXPECT_EQ(clock.WhileAdvancing(std::chrono::milliseconds(300),
+                                 [this] { return Tavro_StopPreview(handle); }),
+            1);
 }
 
 }  // namespace

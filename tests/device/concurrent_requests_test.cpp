@@ -57,7 +57,8 @@ TEST_F(ConcurrentRequests, WritesFromTwoThreadsLeaveTheShadowAsTheCameraHasIt) {
   for (int address : {kShared, 6, 7, 158, 159, 161, 162}) {
     int shadow = -1;
     ASSERT_EQ(driver.ReadSensorRegister(address, &shadow), 1);
-    EXPECT_EQ(static_cast<uint32_t>(shadow), CameraAt(0).Register(address)) << "register " << address;
+    EXPECT_EQ(static_cast<uint32_t>(shadow), CameraAt(0).Register(address))
+        << "register " << address;
   }
   const int exposure = driver.GetExposure();
   EXPECT_EQ(CameraAt(0).Register(158), static_cast<uint32_t>(exposure & 0x3F));

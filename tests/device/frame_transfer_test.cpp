@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "driver_probe.h"
+#include "platform/clock/clock.h"
+#include "support/test_clock.h"
 
 namespace devtest {
 namespace {
@@ -208,7 +210,8 @@ class Triggered : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(driver.SetFrameGeometry(0, 0, 64, 48, 0), 0);
-    driver.SetTriggerWait(60000);
+    // An hour: far longer than a test waits or moves the clock.
+    driver.SetTriggerWait(3600000);
     ASSERT_EQ(driver.SetTriggerMode(1), 1);
     ASSERT_EQ(driver.StartTransfer(), klv::kOk);
     // The thread has asked for its first frame and waits for the trigger.
@@ -330,11 +333,19 @@ TEST_F(Triggered, StopEndsAWaitingWaitFrameBeforeTheThreadHasEnded) {
   EXPECT_EQ(driver.WaitFrame(), klv::kWaitIdle);
 }
 
-// The one slow test: the frame wait gives up after six seconds of silence.
+// The frame wait gives up after six seconds of silence, passed on the test clock.
 TEST_F(Triggered, WaitFrameGivesUpAfterSixSecondsWithoutAFrame) {
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(driver.WaitFrame(), klv::kWaitFailed);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5900));
+  tavro::test::TestClock clock;
+  const uint32_t startTick = tv::GetTickCount();
+  uint32_t waitedMs = 0;
+  EXPECT_EQ(clock.WhileAdvancing(std::chrono::milliseconds(100),
+                                 [&] {
+                                   const int waited = driver.WaitFrame();
+                                   waitedMs = tv::GetTickCount() - startTick;
+                                   return waited;
+                                 }),
+            klv::kWaitFailed);
+  EXPECT_GE(waitedMs, static_cast<uint32_t>(klv::kFrameWaitMs));
   EXPECT_EQ(driver.m_xfer.bStopped.load(), 0);  // the run itself goes on
   EXPECT_EQ(StopWithTriggers(), klv::kOk);
 }

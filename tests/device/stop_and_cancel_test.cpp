@@ -42,8 +42,11 @@ TEST(StopDuringWaitFrame, EndsTheConsumersWaitAtOnceEveryTime) {
   for (int round = 0; round < 200; ++round) {
     const uint64_t delivered = CameraAt(0).FramesDelivered();
     ASSERT_EQ(driver.StartTransfer(), klv::kOk);
-    auto consumer = std::async(std::launch::async, [&] { return ConsumeUntilTheRunEnds(driver, frame); });
-    ASSERT_TRUE(WaitUntil([&] { return CameraAt(0).FramesDelivered() >= delivered + 1 + round % 3; }));
+    auto consumer =
+        std::async(std::launch::async, [&] { return ConsumeUntilTheRunEnds(driver, frame); });
+    // One to three frames into the run, so that the stop meets the consumer at varied points.
+    const uint64_t frames = delivered + 1 + round % 3;
+    ASSERT_TRUE(WaitUntil([&] { return CameraAt(0).FramesDelivered() >= frames; }));
     ASSERT_EQ(driver.StopTransfer(), klv::kOk);
     ASSERT_TRUE(ReadySoon(consumer)) << "round " << round;
     ASSERT_EQ(consumer.get(), klv::kWaitIdle) << "round " << round;

@@ -50,8 +50,10 @@ TEST(EventTest, WaitTimesOutWhenNotSet) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(60));
 }
 
-TEST(EventTest, InfiniteWaitEndsWhenAnotherThreadSets) {
-  for (int timeout : {kInfinite, -5}) {
+// Also a wait of 2,000,000,000 ms, such as a stop event waited on for a huge wait time between
+// frames: it ends as soon as the event is set.
+TEST(EventTest, InfiniteOrHugeWaitEndsWhenAnotherThreadSets) {
+  for (int timeout : {kInfinite, -5, 2000000000}) {
     Event event(false, false);
     std::atomic<bool> woke{false};
     std::thread waiter([&] { woke = event.Wait(timeout); });

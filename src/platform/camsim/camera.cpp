@@ -166,7 +166,8 @@ bool Camera::ReadFrame(Lock& lock, const HandleState& handle, void* out, uint32_
 }
 
 bool Camera::WaitUntil(Lock& lock, const HandleState& handle, SimClock::time_point until) {
-  while (Usable(handle) && SimClock::now() < until) changed_.wait_until(lock, until);
+  while (Usable(handle) && tv::WaitUntil(changed_, lock, until)) {
+  }
   return Usable(handle);
 }
 
@@ -177,7 +178,7 @@ std::optional<SimClock::time_point> Camera::WaitForTrigger(Lock& lock, const Han
     const auto now = SimClock::now();
     if (auto trigger = trigger_.Take(now)) return trigger;
     if (now >= deadline) return std::nullopt;
-    changed_.wait_until(lock, std::min(deadline, trigger_.NextPeriodic(now)));
+    tv::WaitUntil(changed_, lock, std::min(deadline, trigger_.NextPeriodic(now)));
   }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/camsim/firmware.h"
 #include "platform/camsim/frame_renderer.h"
 #include "platform/camsim/trigger_source.h"
+#include "platform/clock/clock.h"
 #include "platform/device/device_namespace.h"
 
 namespace tv::camsim {
@@ -90,6 +91,7 @@ class Camera final : public DeviceObject, public std::enable_shared_from_this<Ca
   const CameraSetup setup_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
+  const ClockWatch clockWatch_{mutex_, changed_};  // a move of the clock ends the waits early
   Firmware firmware_;
   FaultSet faults_;
   TriggerSource trigger_;

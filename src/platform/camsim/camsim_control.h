@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -132,5 +133,13 @@ Config CurrentConfig();
 
 // The camera on a slot (std::out_of_range when the slot has none).
 CameraControl CameraAt(int slot);
+
+// The simulated cameras' time is the process clock, which the library's tick counts, sleeps and
+// timed waits read as well. A test moves it forward at once so that time-outs of seconds pass
+// in milliseconds (tests/support/test_clock.h); it never goes back. These two leave the
+// simulator as it is.
+void AdvanceClock(std::chrono::milliseconds by);
+// The process clock's tick count: milliseconds, wrapping at 32 bits.
+uint32_t ClockTicks();
 
 }  // namespace tv::camsim

@@ -6,10 +6,13 @@
 
 #include "platform/camsim/camsim_control.h"
 #include "platform/camsim/sensor_registers.h"
+#include "platform/clock/clock.h"
 
 namespace tv::camsim {
 
-using SimClock = std::chrono::steady_clock;
+// The camera's timing (frame pacing, trigger wait, periodic triggers) runs on the process clock,
+// so a test that moves it forward moves the camera's time too.
+using SimClock = tv::ProcessClock;
 
 // Command codes of the 64-byte packets on pipe 0. This is the camera's end of the wire: the
 // library's driver has its own list (device/command_packet.h) and does not share this one, so a

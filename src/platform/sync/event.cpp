@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/clock/clock.h"
+
 namespace tv {
 namespace {
 
@@ -77,11 +79,13 @@ bool Event::Wait(int timeoutMs) {
 
 int Event::WaitAny(Event* const* events, int count, int timeoutMs) {
   if (events == nullptr || count <= 0) return -1;
-  using Clock = std::chrono::steady_clock;
   const bool limited = timeoutMs >= 0;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limited ? timeoutMs : 0);
+  const ProcessClock::time_point deadline =
+      ProcessClock::now() + std::chrono::milliseconds(limited ? timeoutMs : 0);
 
   Waiter waiter;
+  // A move of the process clock (tests) wakes the waiter to look at its deadline again.
+  const ClockWatch watch(waiter.mutex, waiter.wake);
   for (int i = 0; i < count; ++i) events[i]->state_->Add(&waiter);
 
   int taken = -1;
@@ -96,11 +100,15 @@ int Event::WaitAny(Event* const* events, int count, int timeoutMs) {
     if (taken >= 0) break;
 
     std::unique_lock lock(waiter.mutex);
-    if (!limited) {
-      waiter.wake.wait(lock, [&] { return waiter.signalled; });
-    } else if (!waiter.wake.wait_until(lock, deadline, [&] { return waiter.signalled; })) {
-      break;
+    bool timedOut = false;
+    while (!waiter.signalled && !timedOut) {
+      if (!limited) {
+        waiter.wake.wait(lock);
+      } else {
+        timedOut = !WaitUntil(waiter.wake, lock, deadline);
+      }
     }
+    if (!waiter.signalled) break;
   }
 
   for (int i = 0; i < count; ++i) events[i]->state_->Remove(&waiter);
