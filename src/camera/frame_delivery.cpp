@@ -49,7 +49,8 @@ const FRAMEINFO& CTavro::FillFrameRecord(int32_t frameRate) {
   record.nSize = sizeof(FRAMEINFO);
   record.nWidth = raw != nullptr ? raw->Width() : 0;
   record.nHeight = raw != nullptr ? raw->Height() : 0;
-  record.nBitCount = IsColorMode(m_format.ColorModeIndex()) ? kColorModes[m_format.ColorModeIndex()].nBitsPerPixel : 0;
+  const int32_t mode = m_format.ColorModeIndex();
+  record.nBitCount = IsColorMode(mode) ? kColorModes[mode].nBitsPerPixel : 0;
   record.nFrameRate = frameRate;
   record.dwReserved = 0;
   record.pBuffer = m_pUserBuffer;

@@ -136,14 +136,15 @@ bool CTavro::PreviewClientSize(int* width, int* height) const {
 
 void CTavro::SizeDisplayImage(int width, int height) {
   // 8-bit images come with the grey colour table.
-  if (m_pImageDisplay != nullptr) m_pImageDisplay->Create(width, height, DisplayBitCount(m_format.ColorModeIndex()));
+  if (m_pImageDisplay != nullptr) {
+    m_pImageDisplay->Create(width, height, DisplayBitCount(m_format.ColorModeIndex()));
+  }
 }
 
 const CDibImage* CTavro::PreviewSource() {
-  if (m_format.ColorModeIndex() < 0 || m_format.ColorModeIndex() >= static_cast<int>(std::size(kPreviewSources))) {
-    return nullptr;
-  }
-  const PREVIEWSOURCE& entry = kPreviewSources[m_format.ColorModeIndex()];
+  const int32_t mode = m_format.ColorModeIndex();
+  if (mode < 0 || mode >= static_cast<int>(std::size(kPreviewSources))) return nullptr;
+  const PREVIEWSOURCE& entry = kPreviewSources[mode];
   CDibImage* picture = (this->*entry.pPicture).get();
   if (picture != nullptr && entry.convert != nullptr) {
     picture->Apply(entry.convert, (this->*entry.pFrom).get(), nullptr, 0, 0, nullptr, nullptr);

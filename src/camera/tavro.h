@@ -8,6 +8,7 @@
 
 #include "camera/camera_device.h"
 #include "camera/capture_window.h"
+#include "camera/device_selection.h"
 #include "camera/error_reporter.h"
 #include "camera/exposure_time.h"
 #include "camera/stored_settings.h"
@@ -60,12 +61,14 @@ class CTavro {
   //   ExposureTime: CameraDevice, ErrorReporter
   //   StoredSettings: CameraDevice, CaptureWindow, VideoFormat, ErrorReporter, and the analog and
   //     filter blocks
+  //   DeviceSelection: CameraDevice, StoredSettings, ErrorReporter
   ErrorReporter m_errors;
   CameraDevice m_device{m_errors};
   VideoFormat m_format{m_errors};
   CaptureWindow m_window{m_device, m_format, m_errors};
   ExposureTime m_exposure{m_device, m_errors};
   StoredSettings m_settings{m_device, m_window, m_format, m_errors, m_analog, m_filter};
+  DeviceSelection m_selection{m_device, m_settings, m_errors};
 
   friend struct CTavroTestPeer;
 
@@ -182,14 +185,16 @@ class CTavro {
   int SetIOPort(int32_t value);
 
   // --- Stored settings and configuration files (StoredSettings says what each does) ---
-  // The video format and the presets of m_nCameraNo.
-  int LoadCaptureWindowPreset() { return m_settings.LoadCaptureWindowPreset(m_nCameraNo); }
-  int LoadVideoSettings() { return m_settings.LoadVideoSettings(m_nCameraNo); }
+  // The video format and the presets of the selected camera number.
+  int LoadCaptureWindowPreset() {
+    return m_settings.LoadCaptureWindowPreset(m_selection.CameraNumber());
+  }
+  int LoadVideoSettings() { return m_settings.LoadVideoSettings(m_selection.CameraNumber()); }
   int LoadPresetTable(settings::PRESETTABLE& table) {
-    return m_settings.LoadPresetTable(m_nCameraNo, table);
+    return m_settings.LoadPresetTable(m_selection.CameraNumber(), table);
   }
   int SavePresetTable(const settings::PRESETTABLE& table) {
-    return m_settings.SavePresetTable(m_nCameraNo, table);
+    return m_settings.SavePresetTable(m_selection.CameraNumber(), table);
   }
   // The analog, filter and grey groups of device.
   void LoadDeviceSettings(int device) { m_settings.LoadDeviceSettings(device); }
@@ -203,23 +208,24 @@ class CTavro {
   int GetFilterValue(int32_t id, int32_t* ok);
   int SetFilterValue(int32_t id, int32_t value);
 
-  // --- Capture window, devices and camera information ---
-  // Attached cameras, named "Tavro518QX-RQT_NN" by their place in the list (NN from 01); the
-  // array must hold max(count, 10) entries. The wide form reports the last probe's presence flags
-  // without probing again.
-  int EnumDevice(char (*entries)[256]);
-  int EnumDeviceW(char16_t (*entries)[256]);
-  // The name of device slot index ("Tavro518QX-RQT_NN", NN = index + 1); length counts
-  // characters including the terminator.
-  int GetDeviceName(int32_t index, char* buffer, int32_t length);
-  int GetDeviceNameW(int32_t index, char16_t* buffer, int32_t length);
-  // Saves the current device's analog, filter and grey settings, selects device index and loads
-  // and applies its settings. Refused (code 2) while acquisition runs.
-  int SetDeviceNumber(int32_t index);
-  int GetCameraInfo(CAMERAINFO* info);
+  // --- Capture window, devices and camera information (DeviceSelection says what each does) ---
+  int EnumDevice(char (*entries)[256]) { return m_selection.EnumDevice(entries); }
+  int EnumDeviceW(char16_t (*entries)[256]) { return m_selection.EnumDeviceW(entries); }
+  int GetDeviceName(int32_t index, char* buffer, int32_t length) {
+    return m_selection.GetDeviceName(index, buffer, length);
+  }
+  int GetDeviceNameW(int32_t index, char16_t* buffer, int32_t length) {
+    return m_selection.GetDeviceNameW(index, buffer, length);
+  }
+  // Refused (code 2) while acquisition runs.
+  int SetDeviceNumber(int32_t index) {
+    return m_selection.SetDeviceNumber(index, AcquisitionRunning());
+  }
+  int GetCameraInfo(CAMERAINFO* info) { return m_selection.GetCameraInfo(info); }
   // Selects the first stored preset of that effective size.
   int SetCaptureWindow(int32_t width, int32_t height) {
-    return m_window.SetCaptureWindow(width, height, m_nCameraNo, AcquisitionRunning());
+    return m_window.SetCaptureWindow(width, height, m_selection.CameraNumber(),
+                                     AcquisitionRunning());
   }
   int SetCaptureWindowEx(int32_t totalH, int32_t startH, int32_t width, int32_t totalV,
                          int32_t startV, int32_t height) {
@@ -321,7 +327,6 @@ class CTavro {
   int32_t m_nFrameCount = 0;
   uint32_t m_dwRateTime = 0;
   int32_t m_nTriggerTimeout = 3000;
-  int32_t m_nCameraNo = 0;
 
  private:
   // --- Acquisition and preview window ---

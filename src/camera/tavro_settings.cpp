@@ -105,3 +105,13 @@ int CTavro::SetIOPort(int32_t value) {
   if (!HasDriverElsePost()) return 0;
   return Driver()->WritePort(kIoPort, value & 0xFF);
 }
+
+int CTavro::SetRealExposureTime(int32_t microseconds) {
+  const tv::CsLock frame(m_csFrame);
+  return m_exposure.SetRealExposureTime(microseconds, m_analog.nExposure);
+}
+
+int CTavro::GetRealExposureTime(int32_t* ok) {
+  const tv::CsLock frame(m_csFrame);
+  return m_exposure.GetRealExposureTime(ok, m_analog.nExposure);
+}

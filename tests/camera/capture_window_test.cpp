@@ -120,7 +120,7 @@ TEST_F(CaptureWindowPresets, TakesTheFirstPresetOfThatSizeFromTheCameraKey) {
 TEST_F(CaptureWindowPresets, LooksUnderTheKeyOfTheCamerasOwnNumber) {
   WritePreset(cameraKey, 0, {1600, 1200, 640, 480, 0, 0, 4});
   WritePreset(settings::CameraKey(2), 0, {1600, 1200, 640, 480, 20, 10, 5});
-  camera.m_nCameraNo = 2;
+  DeviceSelectionTestPeer::SetCameraNumber(CTavroTestPeer::Selection(camera), 2);
   EXPECT_EQ(camera.SetCaptureWindow(640, 480), 1);
   EXPECT_EQ(StoredWindow(camera), (Window{1600, 20, 640, 1200, 10, 480}));
 }

@@ -51,7 +51,7 @@ TEST_F(DeviceSelection, SavesTheOldDevicesSettingsAndAppliesTheNewOnes) {
 
   EXPECT_EQ(camera.SetDeviceNumber(3), 1);
   EXPECT_TRUE(Codes().empty());
-  EXPECT_EQ(camera.m_nCameraNo, 3);
+  EXPECT_EQ(CTavroTestPeer::Selection(camera).CameraNumber(), 3);
   EXPECT_EQ(camera.Driver()->GetDeviceIndex(), 3);
 
   EXPECT_EQ(Stored(0, "Gain", "Global"), 700u);
@@ -89,7 +89,7 @@ TEST_F(DeviceSelection, EnumDeviceResetsTheDriversIndexButNotItsDevice) {
   Entry entries[10];
   EXPECT_EQ(camera.EnumDevice(entries), 2);
   EXPECT_EQ(camera.Driver()->GetDeviceIndex(), 0);
-  EXPECT_EQ(camera.m_nCameraNo, 3);
+  EXPECT_EQ(CTavroTestPeer::Selection(camera).CameraNumber(), 3);
   ASSERT_EQ(camera.WriteRegister(35, 22), 1);
   EXPECT_EQ(CameraAt(3).Register(35), 22u);
   EXPECT_NE(CameraAt(0).Register(35), 22u);
@@ -117,7 +117,7 @@ TEST_F(DeviceSelection, AnAbsentDeviceKeepsTheOldOneAfterSavingItsSettings) {
     EXPECT_EQ(camera.SetDeviceNumber(device), 0);
     EXPECT_EQ(Codes(), std::vector<int32_t>{ErrDeviceUnavailable});
     EXPECT_EQ(camera.Driver()->GetDeviceIndex(), 0);
-    EXPECT_EQ(camera.m_nCameraNo, 0);
+    EXPECT_EQ(CTavroTestPeer::Selection(camera).CameraNumber(), 0);
     EXPECT_EQ(camera.m_analog.nGlobalGain, 700);
     EXPECT_EQ(Stored(0, "Gain", "Global"), 700u);
   }
@@ -136,7 +136,7 @@ TEST_P(DeviceSelectionWhileAcquiring, IsRefusedWithTwo) {
   EXPECT_EQ(camera.SetDeviceNumber(3), 0);
   EXPECT_EQ(Codes(), std::vector<int32_t>{ErrDeviceUnavailable});
   EXPECT_EQ(camera.Driver()->GetDeviceIndex(), 0);
-  EXPECT_EQ(camera.m_nCameraNo, 0);
+  EXPECT_EQ(CTavroTestPeer::Selection(camera).CameraNumber(), 0);
   EXPECT_EQ(tv::RegKey::Open(settings::CameraSubkey(0, "Gain")), nullptr);
   EXPECT_TRUE(CameraAt(0).Commands().empty());
   EXPECT_TRUE(CameraAt(3).Commands().empty());

@@ -15,6 +15,7 @@ struct CTavroTestPeer {
   static const CaptureWindow& Window(const CTavro& camera) { return camera.m_window; }
   static const ExposureTime& Exposure(const CTavro& camera) { return camera.m_exposure; }
   static StoredSettings& Settings(CTavro& camera) { return camera.m_settings; }
+  static DeviceSelection& Selection(CTavro& camera) { return camera.m_selection; }
   // Gives the camera a driver (or none) without Init.
   static void SetDriver(CTavro& camera, std::unique_ptr<CTavro518QXRQTSdk> driver);
   // Values no setter takes: mode indexes outside the table, sub-sampling codes other than 0.
@@ -55,6 +56,13 @@ struct StoredSettingsTestPeer {
   static std::vector<CONFIGENTRY> ConfigData(StoredSettings& settings) {
     tv::CsLock lock(settings.m_csConfig);
     return settings.m_configData;
+  }
+};
+
+struct DeviceSelectionTestPeer {
+  // The number settings are stored under, without selecting a device.
+  static void SetCameraNumber(DeviceSelection& selection, int32_t number) {
+    selection.m_nCameraNo = number;
   }
 };
 
