@@ -8,6 +8,7 @@
 
 #include "camera/camera_device.h"
 #include "camera/capture_window.h"
+#include "camera/device_requests.h"
 #include "camera/device_selection.h"
 #include "camera/error_reporter.h"
 #include "camera/exposure_time.h"
@@ -62,6 +63,7 @@ class CTavro {
   //   StoredSettings: CameraDevice, CaptureWindow, VideoFormat, ErrorReporter, and the analog and
   //     filter blocks
   //   DeviceSelection: CameraDevice, StoredSettings, ErrorReporter
+  //   DeviceRequests: CameraDevice, ErrorReporter
   ErrorReporter m_errors;
   CameraDevice m_device{m_errors};
   VideoFormat m_format{m_errors};
@@ -69,6 +71,7 @@ class CTavro {
   ExposureTime m_exposure{m_device, m_errors};
   StoredSettings m_settings{m_device, m_window, m_format, m_errors, m_analog, m_filter};
   DeviceSelection m_selection{m_device, m_settings, m_errors};
+  DeviceRequests m_requests{m_device, m_errors};
 
   friend struct CTavroTestPeer;
 
@@ -177,12 +180,14 @@ class CTavro {
   int SetMirrorV(int32_t flag);
 
   // Sensor registers (low 8 bits of the address), serial ROM bytes and the I/O port.
-  int ReadRegister(int32_t address, int32_t* ok);
-  int WriteRegister(int32_t address, int32_t value);
-  int ReadSromID(int32_t address, int32_t* ok);
-  int WriteSromID(int32_t address, int32_t value);
-  int GetIOPort(uint8_t* value);
-  int SetIOPort(int32_t value);
+  int ReadRegister(int32_t address, int32_t* ok) { return m_requests.ReadRegister(address, ok); }
+  int WriteRegister(int32_t address, int32_t value) {
+    return m_requests.WriteRegister(address, value);
+  }
+  int ReadSromID(int32_t address, int32_t* ok) { return m_requests.ReadSromID(address, ok); }
+  int WriteSromID(int32_t address, int32_t value) { return m_requests.WriteSromID(address, value); }
+  int GetIOPort(uint8_t* value) { return m_requests.GetIOPort(value); }
+  int SetIOPort(int32_t value) { return m_requests.SetIOPort(value); }
 
   // --- Stored settings and configuration files (StoredSettings says what each does) ---
   // The video format and the presets of the selected camera number.
