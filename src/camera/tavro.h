@@ -166,13 +166,24 @@ class CTavro {
   void SetFrameTarget(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t topDown);
 
   // Settings.
-  int SetColorMode(int32_t bitsPerPixel) { return m_format.SetColorMode(bitsPerPixel); }
+  // Between two frames: the worker uses one colour mode for the whole of a frame.
+  int SetColorMode(int32_t bitsPerPixel) {
+    const tv::CsLock operation(m_csOperation);
+    const tv::CsLock frame(m_csFrame);
+    return m_format.SetColorMode(bitsPerPixel);
+  }
   int GetColorMode() const { return m_format.GetColorMode(); }
-  int SetSubSample(int32_t code) { return m_format.SetSubSample(code); }
+  int SetSubSample(int32_t code) {
+    const tv::CsLock operation(m_csOperation);
+    return m_format.SetSubSample(code);
+  }
   int GetSubSample() const { return m_format.SubSample(); }
   int SetAutoIris(uint32_t mode);
   int GetAutoIris() const { return m_analog.nAutoIris; }
-  int SetWaitTime(int32_t milliseconds) { return m_format.SetWaitTime(milliseconds); }
+  int SetWaitTime(int32_t milliseconds) {
+    const tv::CsLock operation(m_csOperation);
+    return m_format.SetWaitTime(milliseconds);
+  }
   int GetWaitTime() const { return m_format.WaitTime(); }
   int GetMirrorH();
   int GetMirrorV();
@@ -224,16 +235,19 @@ class CTavro {
   }
   // Refused (code 2) while acquisition runs.
   int SetDeviceNumber(int32_t index) {
+    const tv::CsLock operation(m_csOperation);
     return m_selection.SetDeviceNumber(index, AcquisitionRunning());
   }
   int GetCameraInfo(CAMERAINFO* info) { return m_selection.GetCameraInfo(info); }
   // Selects the first stored preset of that effective size.
   int SetCaptureWindow(int32_t width, int32_t height) {
+    const tv::CsLock operation(m_csOperation);
     return m_window.SetCaptureWindow(width, height, m_selection.CameraNumber(),
                                      AcquisitionRunning());
   }
   int SetCaptureWindowEx(int32_t totalH, int32_t startH, int32_t width, int32_t totalV,
                          int32_t startV, int32_t height) {
+    const tv::CsLock operation(m_csOperation);
     return m_window.SetCaptureWindowEx(totalH, startH, width, totalV, startV, height,
                                        AcquisitionRunning());
   }

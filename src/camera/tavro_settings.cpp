@@ -5,10 +5,12 @@
 bool CTavro::AcquisitionRunning() const { return m_nMode.load() != kModeIdle; }
 
 int CTavro::SetAutoIris(uint32_t mode) {
+  const tv::CsLock operation(m_csOperation);
   if (mode > 2) {
     PostErrorOnly(ErrParameter);
     return 0;
   }
+  const tv::CsLock frame(m_csFrame);
   m_analog.nAutoIris = static_cast<int32_t>(mode);
   return 1;
 }
@@ -37,6 +39,8 @@ int CTavro::PassMirror(int32_t flag, int (CTavro518QXRQTSdk::*send)(int), int32_
   const int32_t on = flag != 0 ? 1 : 0;
   // The driver only records the flag; the picture is mirrored by the image pipeline.
   (Driver()->*send)(on);
+  const tv::CsLock operation(m_csOperation);
+  const tv::CsLock frame(m_csFrame);
   stored = on;
   return 1;
 }
