@@ -76,9 +76,6 @@ class CTavro {
   friend struct CTavroTestPeer;
 
  public:
-  static constexpr int32_t kSensorWidth = 1600;
-  static constexpr int32_t kSensorHeight = 1200;
-
   CTavro();
   virtual ~CTavro();
   CTavro(const CTavro&) = delete;
