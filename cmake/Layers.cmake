@@ -44,15 +44,22 @@ function(tavro_make_view view out)
   set(${out} ${_root} PARENT_SCOPE)
 endfunction()
 
+# The view entries of the public headers that belong to a layer.
+function(tavro_public_entries layer out)
+  set(_entries)
+  foreach(_header IN LISTS TAVRO_PUBLIC_HEADERS_${layer})
+    list(APPEND _entries ${_header}=include/${_header})
+  endforeach()
+  set(${out} ${_entries} PARENT_SCOPE)
+endfunction()
+
 # The view entries of a layer: the src/ folders it reaches and their public headers.
 function(tavro_layer_entries layer out)
   tavro_layer_reach(${layer} _reach)
   set(_entries)
   foreach(_layer IN LISTS _reach)
-    list(APPEND _entries ${_layer}=src/${_layer})
-    foreach(_header IN LISTS TAVRO_PUBLIC_HEADERS_${_layer})
-      list(APPEND _entries ${_header}=include/${_header})
-    endforeach()
+    tavro_public_entries(${_layer} _public)
+    list(APPEND _entries ${_layer}=src/${_layer} ${_public})
   endforeach()
   set(${out} ${_entries} PARENT_SCOPE)
 endfunction()
@@ -99,12 +106,10 @@ function(tavro_folder_view target folder)
   endforeach()
 endfunction()
 
-# The public headers of a layer, for the consumers of a library installed with them.
+# Lets the users of target in the build tree see the public headers of layer (installed, they
+# get the whole include/ folder).
 function(tavro_public_view target layer)
-  set(_entries)
-  foreach(_header IN LISTS TAVRO_PUBLIC_HEADERS_${layer})
-    list(APPEND _entries ${_header}=include/${_header})
-  endforeach()
+  tavro_public_entries(${layer} _entries)
   tavro_make_view(${target}-public _root ${_entries})
   target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${_root}>)
 endfunction()
