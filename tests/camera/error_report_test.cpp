@@ -66,12 +66,11 @@ TEST_P(ErrorReport, RecordsAndPostsAsItsStyleSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Styles, ErrorReport,
-    testing::Values(ReportCase{"ReportWithWindow", &ErrorReporter::Report, true, true, true, false},
-                    ReportCase{"ReportWithoutWindow", &ErrorReporter::Report, false, true, false,
-                               false},
-                    ReportCase{"PostWithWindow", &ErrorReporter::Post, true, false, true, false},
-                    ReportCase{"PostWithoutWindow", &ErrorReporter::Post, false, false, false,
-                               true}),
+    testing::Values(
+        ReportCase{"ReportWithWindow", &ErrorReporter::Report, true, true, true, false},
+        ReportCase{"ReportWithoutWindow", &ErrorReporter::Report, false, true, false, false},
+        ReportCase{"PostWithWindow", &ErrorReporter::Post, true, false, true, false},
+        ReportCase{"PostWithoutWindow", &ErrorReporter::Post, false, false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Workers report while the application reports and reads: every code arrives once, and each

@@ -49,14 +49,12 @@ TEST_P(ColorModeTable, SelectsTheOutputAndRawImages) {
             mode.sixteenBit ? camera.m_pImage16.get() : camera.m_pImage8.get());
 }
 
-INSTANTIATE_TEST_SUITE_P(AllModes, ColorModeTable,
-                         testing::Values(ColorModeCase{8, 0, 8, false},
-                                         ColorModeCase{16, 1, 10, true},
-                                         ColorModeCase{24, 2, 24, false},
-                                         ColorModeCase{32, 3, 32, false},
-                                         ColorModeCase{48, 4, 42, true},
-                                         ColorModeCase{64, 5, 58, true}),
-                         [](const auto& info) { return std::to_string(info.param.bits); });
+INSTANTIATE_TEST_SUITE_P(
+    AllModes, ColorModeTable,
+    testing::Values(ColorModeCase{8, 0, 8, false}, ColorModeCase{16, 1, 10, true},
+                    ColorModeCase{24, 2, 24, false}, ColorModeCase{32, 3, 32, false},
+                    ColorModeCase{48, 4, 42, true}, ColorModeCase{64, 5, 58, true}),
+    [](const auto& info) { return std::to_string(info.param.bits); });
 
 TEST(ColorMode, RefusedBitCountsReportNineAndKeepTheMode) {
   MessageWindow window;
