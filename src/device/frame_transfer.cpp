@@ -244,11 +244,6 @@ tv::DeviceHandle CKLVSdkLib::TakeShotHandle(int* failure) {
   return m_hShot;
 }
 
-void CKLVSdkLib::DropShotHandle() {
-  tv::CsLock lock(m_csShot);
-  CloseDevice(&m_hShot);
-}
-
 int CKLVSdkLib::ShootFrame() {
   const uint32_t bytes =
       static_cast<uint32_t>(m_bSixteenBit == 1 ? 2 * m_nTransferPixels : m_nTransferPixels);
@@ -261,8 +256,9 @@ int CKLVSdkLib::ShootFrame() {
   WriteCommand(shot, request);
   uint32_t moved = 0;
   if (ReadFrame(shot, m_pStaging, bytes, &moved) == 0 && moved == bytes) return klv::kOk;
-  DropShotHandle();
+  // A failed shot leaves no handle behind; a cancel stays in force.
   tv::CsLock lock(m_csShot);
+  CloseDevice(&m_hShot);
   return m_bShotCancelled ? klv::kShotCancelled : klv::kFrameReadFailed;
 }
 
