@@ -78,11 +78,7 @@ int CTavro::PrepareAcquisition() {
   Driver()->SetGlobalGain(static_cast<uint16_t>(m_analog.nGlobalGain));
   Driver()->SetExposure(static_cast<uint16_t>(m_analog.nExposure));
   GetRealExposureTime(nullptr);
-  int clientWidth = 0, clientHeight = 0;
-  if (PreviewClientSize(&clientWidth, &clientHeight)) {
-    tv::CsLock lock(m_csFrame);
-    SizeDisplayImage(clientWidth, clientHeight);
-  }
+  m_preview.SizeDisplayImageToClient(m_format.ColorModeIndex());
   return 1;
 }
 
@@ -258,7 +254,7 @@ int CTavro::Trigger(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t top
 
 int CTavro::Close() {
   const tv::CsLock operation(m_csOperation);
-  ReleasePreviewWindow();
+  m_preview.Release();
   StopPreview();
   // Also without a driver, where StopPreview does nothing: a failed start's target goes.
   EndFrameDelivery();
@@ -267,7 +263,7 @@ int CTavro::Close() {
     m_bFrameReady = 0;
   }
   if (Driver()) Driver()->CloseShotHandle();
-  UnregisterPreviewClass();
+  m_preview.UnregisterClass();
   return 1;
 }
 

@@ -12,6 +12,7 @@
 #include "camera/device_selection.h"
 #include "camera/error_reporter.h"
 #include "camera/exposure_time.h"
+#include "camera/preview_window.h"
 #include "camera/stored_settings.h"
 #include "camera/video_format.h"
 #include "camera/recorder_state.h"
@@ -29,11 +30,6 @@ class CKLVSdkLib;
 class CTavro518QXRQTSdk;
 class FilterDialog;
 class AnalogDialog;
-
-// Where the preview window goes: position and size, not a corner rectangle.
-struct PREVIEWRECT {
-  int32_t nLeft, nTop, nWidth, nHeight;
-};
 
 // One camera: its settings, its model driver and image buffers, its workers and its error
 // history. Every export forwards to one of these. Operations return 1 (or the value asked for) on
@@ -64,6 +60,7 @@ class CTavro {
   //     filter blocks
   //   DeviceSelection: CameraDevice, StoredSettings, ErrorReporter
   //   DeviceRequests: CameraDevice, ErrorReporter
+  //   PreviewWindow: CaptureWindow, VideoFormat, ErrorReporter, and the camera's frame lock
   ErrorReporter m_errors;
   CameraDevice m_device{m_errors};
   VideoFormat m_format{m_errors};
@@ -72,6 +69,7 @@ class CTavro {
   StoredSettings m_settings{m_device, m_window, m_format, m_errors, m_analog, m_filter};
   DeviceSelection m_selection{m_device, m_settings, m_errors};
   DeviceRequests m_requests{m_device, m_errors};
+  PreviewWindow m_preview{this, m_window, m_format, m_errors, m_csFrame};
 
   friend struct CTavroTestPeer;
 
@@ -135,16 +133,19 @@ class CTavro {
   // Copies the current output image, whatever it holds.
   int GetImage(uint8_t* buffer, int32_t size, int32_t topDown);
   // Where the next preview window goes; an existing one is not moved.
-  int SetPreviewWindow(HWND parent, int32_t left, int32_t top, int32_t width, int32_t height);
+  int SetPreviewWindow(HWND parent, int32_t left, int32_t top, int32_t width, int32_t height) {
+    const tv::CsLock operation(m_csOperation);
+    if (!HasDriverElseReport()) return 0;
+    m_preview.Place(parent, {left, top, width, height});
+    return 1;
+  }
 
   // Device, capture window, image buffers of the colour mode and sensor set-up before every
   // acquisition: 1, or 0 with code 2, 5 or 7 reported.
   int PrepareAcquisition();
   // Opens a new preview window (replacing one that exists) when a parent or a placement is set;
   // 0 with code 4 when the window or its device context cannot be made.
-  int OpenPreviewWindow();
-  // A window in a newly registered class of its own, or null.
-  HWND CreatePreviewWindow(HWND parent, const PREVIEWRECT& rect);
+  int OpenPreviewWindow() { return m_preview.Open(); }
   // Shows the colour mode's picture in the preview window. Under m_csFrame.
   void DrawFrame();
   // Turns the raw frame into the colour mode's output image. Under m_csFrame.
@@ -296,10 +297,6 @@ class CTavro {
   std::unique_ptr<CDibImage> m_pImage48;
   std::unique_ptr<CDibImage> m_pImage64;
   std::unique_ptr<CDibImage> m_pImageWork;
-  std::unique_ptr<CDibImage> m_pImageDisplay;
-  HWND m_hPreviewWnd = nullptr;
-  tv::HDC m_hPreviewDC = nullptr;
-  char m_szWndClass[256] = {};
   FILTERBLOCK m_filter = {};
   FilterDialog* m_pImageDlg = nullptr;
   ANALOGBLOCK m_analog = {};
@@ -318,8 +315,6 @@ class CTavro {
   // starts: every wait of theirs between frames is a wait on this event, so a stop ends it at
   // once whatever the wait time.
   tv::Event m_hStopWorkers{true, false};
-  HWND m_hParentWnd = nullptr;
-  PREVIEWRECT m_rcPreview = {};
   // The frame target, under m_csFrame. Set only by a start that goes on to run (CallBackPreview,
   // Trigger) and cleared by every stop once the worker is joined, so that after StopPreview or
   // Close returns nothing of the camera writes into the application's buffer any more.
@@ -375,15 +370,9 @@ class CTavro {
   void PostFrameReady(HWND frameWindow, const FRAMEINFO& record);
   // After the worker is joined: no frame target, no unread announcement of this camera.
   void EndFrameDelivery();
-  // Releases the preview window's device context and destroys the window, under m_csFrame.
-  void ReleasePreviewWindow();
-  void UnregisterPreviewClass();
-  // The preview window's client size when it is visible, not empty and has a device context.
-  bool PreviewClientSize(int* width, int* height) const;
-  // A fresh display image at that size: 8-bit grey for the grey modes, else 24-bit.
-  void SizeDisplayImage(int width, int height);
-  // The picture DrawFrame shows: the output image, or its 8 or 24-bit preview conversion.
-  const CDibImage* PreviewSource();
+  // The picture DrawFrame shows in mode: the output image, or its 8 or 24-bit preview
+  // conversion.
+  const CDibImage* PreviewSource(int32_t mode);
 
   // The step of Init that creates the driver and the eight image buffers; false when one is
   // missing.

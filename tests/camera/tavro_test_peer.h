@@ -16,6 +16,7 @@ struct CTavroTestPeer {
   static const ExposureTime& Exposure(const CTavro& camera) { return camera.m_exposure; }
   static StoredSettings& Settings(CTavro& camera) { return camera.m_settings; }
   static DeviceSelection& Selection(CTavro& camera) { return camera.m_selection; }
+  static PreviewWindow& Preview(CTavro& camera) { return camera.m_preview; }
   // Gives the camera a driver (or none) without Init.
   static void SetDriver(CTavro& camera, std::unique_ptr<CTavro518QXRQTSdk> driver);
   // Values no setter takes: mode indexes outside the table, sub-sampling codes other than 0.
@@ -57,6 +58,18 @@ struct StoredSettingsTestPeer {
     tv::CsLock lock(settings.m_csConfig);
     return settings.m_configData;
   }
+};
+
+// The preview window's handles, class and display image as they stand.
+struct PreviewWindowTestPeer {
+  static HWND Window(CTavro& camera) { return Of(camera).m_hPreviewWnd; }
+  static tv::HDC DeviceContext(CTavro& camera) { return Of(camera).m_hPreviewDC; }
+  static const char* ClassName(CTavro& camera) { return Of(camera).m_szWndClass; }
+  static PREVIEWRECT Placement(CTavro& camera) { return Of(camera).m_rcPreview; }
+  static const CDibImage* DisplayImage(CTavro& camera) { return Of(camera).m_pImageDisplay.get(); }
+
+ private:
+  static PreviewWindow& Of(CTavro& camera) { return CTavroTestPeer::Preview(camera); }
 };
 
 struct DeviceSelectionTestPeer {
