@@ -79,8 +79,7 @@ struct DeviceSelectionTestPeer {
   }
 };
 
-inline void CTavroTestPeer::SetDriver(CTavro& camera,
-                                      std::unique_ptr<CTavro518QXRQTSdk> driver) {
+inline void CTavroTestPeer::SetDriver(CTavro& camera, std::unique_ptr<CTavro518QXRQTSdk> driver) {
   CameraDeviceTestPeer::SetDriver(camera.m_device, std::move(driver));
 }
 
