@@ -106,13 +106,6 @@ void CTavro::JoinWorker() {
   m_hAcqDone.reset();
 }
 
-void CTavro::JoinRecorder() {
-  if (m_hRecordDone) m_hRecordDone->Wait(tv::kInfinite);
-  m_hRecordThread.reset();
-  m_dwRecordThreadId = 0;
-  m_hRecordDone.reset();
-}
-
 int CTavro::StartPreview() {
   const tv::CsLock operation(m_csOperation);
   if (!HasDriverElseReport()) return 0;
@@ -144,7 +137,7 @@ int CTavro::StopPreview() {
   // event, the preview loop's frame wait by the end of the transfer, the trigger loop's shot by
   // its cancel.
   m_nRun = 0;
-  m_bRecording = 0;
+  m_recorder.Stop();
   m_hStopWorkers.Set();
   const int32_t mode = m_nMode.exchange(kModeIdle);
   if (mode == kModeTrigger) Driver()->CancelShot();
@@ -157,7 +150,7 @@ int CTavro::StopPreview() {
   // The cancel holds for every shot until the handle is closed.
   if (mode == kModeTrigger) Driver()->CloseShotHandle();
   EndFrameDelivery();
-  JoinRecorder();
+  m_recorder.Join();
   return 1;
 }
 

@@ -13,9 +13,9 @@
 #include "camera/error_reporter.h"
 #include "camera/exposure_time.h"
 #include "camera/preview_window.h"
+#include "camera/recorder.h"
 #include "camera/stored_settings.h"
 #include "camera/video_format.h"
-#include "camera/recorder_state.h"
 #include "imaging/filter_block.h"
 #include "imaging/filters/hue_saturation.h"
 #include "platform/gdi/gdi.h"
@@ -61,6 +61,7 @@ class CTavro {
   //   DeviceSelection: CameraDevice, StoredSettings, ErrorReporter
   //   DeviceRequests: CameraDevice, ErrorReporter
   //   PreviewWindow: CaptureWindow, VideoFormat, ErrorReporter, and the camera's frame lock
+  //   Recorder: ErrorReporter, and the camera's frame lock, stop event and output image
   ErrorReporter m_errors;
   CameraDevice m_device{m_errors};
   VideoFormat m_format{m_errors};
@@ -70,6 +71,7 @@ class CTavro {
   DeviceSelection m_selection{m_device, m_settings, m_errors};
   DeviceRequests m_requests{m_device, m_errors};
   PreviewWindow m_preview{this, m_window, m_format, m_errors, m_csFrame};
+  Recorder m_recorder{m_errors, m_csFrame, m_hStopWorkers, [this] { return ImageForMode(); }};
 
   friend struct CTavroTestPeer;
 
@@ -276,9 +278,6 @@ class CTavro {
   // not convert) or 3 (no recorder thread, the camera closed).
   int Record(const char* name, int32_t milliseconds, int32_t showWindow);
   int RecordW(const char16_t* name, int32_t milliseconds, int32_t showWindow);
-  // The recorder thread: one frame per 10 ms wake-up while m_bRecording is set, then the file
-  // finished, however the recording ended, and m_hRecordDone set.
-  void RecordingThread();
 
   // --- Image pipeline ---
   // Automatic exposure on the (mirrored) raw frame: a picture clearly too dark or too bright
@@ -302,11 +301,6 @@ class CTavro {
   ANALOGBLOCK m_analog = {};
   AnalogDialog* m_pAnalogDlg = nullptr;
   tv::CriticalSection m_csFrame;
-  std::atomic<int32_t> m_bRecording{0};
-  RECORDERSTATE m_avi;
-  std::unique_ptr<tv::Thread> m_hRecordThread;
-  uint32_t m_dwRecordThreadId = 0;
-  std::unique_ptr<tv::Event> m_hRecordDone;
   std::atomic<int32_t> m_nRun{0};  // 0 stop, 1 run, 2 pause
   std::unique_ptr<tv::Thread> m_hAcqThread;
   uint32_t m_dwAcqThreadId = 0;
@@ -347,7 +341,6 @@ class CTavro {
   // or the thread cannot be made.
   bool StartWorker();
   void JoinWorker();
-  void JoinRecorder();
   void AcquisitionThread();
   void PreviewLoop();
   void TriggerLoop();

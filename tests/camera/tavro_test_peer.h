@@ -17,6 +17,7 @@ struct CTavroTestPeer {
   static StoredSettings& Settings(CTavro& camera) { return camera.m_settings; }
   static DeviceSelection& Selection(CTavro& camera) { return camera.m_selection; }
   static PreviewWindow& Preview(CTavro& camera) { return camera.m_preview; }
+  static Recorder& Recording(CTavro& camera) { return camera.m_recorder; }
   // Gives the camera a driver (or none) without Init.
   static void SetDriver(CTavro& camera, std::unique_ptr<CTavro518QXRQTSdk> driver);
   // Values no setter takes: mode indexes outside the table, sub-sampling codes other than 0.
@@ -70,6 +71,13 @@ struct PreviewWindowTestPeer {
 
  private:
   static PreviewWindow& Of(CTavro& camera) { return CTavroTestPeer::Preview(camera); }
+};
+
+// Whether the worker has announced a frame the recorder has not taken yet.
+struct RecorderTestPeer {
+  static int32_t NewFrame(CTavro& camera) {
+    return CTavroTestPeer::Recording(camera).m_avi.bNewFrame.load();
+  }
 };
 
 struct DeviceSelectionTestPeer {
