@@ -55,8 +55,7 @@ int Transfer(tv::DeviceHandle h, uint32_t code, uint32_t pipe, uint32_t length, 
 }
 
 // PipeRead / PipeWrite: the transfer must move exactly length bytes.
-int ExactTransfer(tv::DeviceHandle h, uint32_t pipe, uint32_t length, void* buffer,
-                  bool inDirect) {
+int ExactTransfer(tv::DeviceHandle h, uint32_t pipe, uint32_t length, void* buffer, bool inDirect) {
   if (h == nullptr) return klv::kNoDevice;
   uint32_t moved = 0;
   const int result = CKLVSdkLib::PipeTransfer(h, pipe, length, buffer, &moved, inDirect);
@@ -116,12 +115,12 @@ int CKLVSdkLib::CloseDevice(tv::DeviceHandle* handle) {
 
 int CKLVSdkLib::PipeTransfer(tv::DeviceHandle h, uint32_t pipe, uint32_t length, void* buffer,
                              uint32_t* returned, bool inDirect) {
-  return Transfer(h, inDirect ? IOCTL_PIPE_IN_DIRECT : IOCTL_PIPE_OUT_DIRECT, pipe, length,
-                  buffer, returned);
+  return Transfer(h, inDirect ? IOCTL_PIPE_IN_DIRECT : IOCTL_PIPE_OUT_DIRECT, pipe, length, buffer,
+                  returned);
 }
 
-int CKLVSdkLib::PipeTransferLarge(tv::DeviceHandle h, uint32_t pipe, uint32_t length,
-                                  void* buffer, uint32_t* returned, bool inDirect) {
+int CKLVSdkLib::PipeTransferLarge(tv::DeviceHandle h, uint32_t pipe, uint32_t length, void* buffer,
+                                  uint32_t* returned, bool inDirect) {
   return Transfer(h, inDirect ? IOCTL_PIPE_LARGE_IN_DIRECT : IOCTL_PIPE_LARGE_OUT_DIRECT, pipe,
                   length, buffer, returned);
 }
@@ -195,8 +194,8 @@ int CKLVSdkLib::ReadSromByte(int index, uint8_t* value) {
 }
 
 int CKLVSdkLib::WriteSromByte(int index, int data) {
-  CommandPacket packet(CMD_SROM_WRITE, {0x51, 0x03, 0x18, static_cast<uint8_t>(index),
-                                        static_cast<uint8_t>(data)});
+  CommandPacket packet(CMD_SROM_WRITE,
+                       {0x51, 0x03, 0x18, static_cast<uint8_t>(index), static_cast<uint8_t>(data)});
   const tv::CsLock exchange(m_csRequest);
   DeviceSession device(m_szPath);
   if (!device.IsOpen()) return 0;
@@ -256,8 +255,8 @@ int CKLVSdkLib::SendPrepare() {
 }
 
 int CKLVSdkLib::SetFrameSize() {
-  SendCommand(CommandPacket::WithWord(CMD_SET_FRAME_SIZE, {},
-                                      static_cast<uint32_t>(m_nTransferPixels)));
+  SendCommand(
+      CommandPacket::WithWord(CMD_SET_FRAME_SIZE, {}, static_cast<uint32_t>(m_nTransferPixels)));
   return 1;
 }
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <set>
-#include <sys/resource.h>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/thread/thread.h"
 
@@ -95,8 +95,9 @@ TEST(ThreadTest, HighestPriorityRunsAndNeverLowersThePriority) {
   const int creatorNice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
   std::atomic<int> threadNice{1000};
   Thread thread;
-  ASSERT_TRUE(thread.Start([&] { threadNice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); },
-                           ThreadPriority::Highest));
+  ASSERT_TRUE(
+      thread.Start([&] { threadNice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); },
+                   ThreadPriority::Highest));
   thread.Join();
   EXPECT_LE(threadNice, creatorNice);
 }
