@@ -37,9 +37,8 @@ class AnalogDialog;
 // history. Every export forwards to one of these. Operations return 1 (or the value asked for) on
 // success and 0 on failure, with the reason reported through ReportError or PostErrorOnly.
 //
-// The parts declared first own the device, the settings and the error history; the operations
-// forward to them. The public members are the acquisition, imaging and recording state that
-// code still shares by name.
+// The camera is a facade over the parts declared first, which own all of its state; the
+// operations forward to them.
 //
 // Threads: any application thread may call any operation, while the camera's acquisition worker
 // and recorder thread run. Two locks, always taken in this order:
@@ -69,6 +68,7 @@ class CTavro {
   //   Recorder: ErrorReporter, the pipeline's frame lock and output image
   //   Acquisition: CameraDevice, VideoFormat, CaptureWindow, ExposureTime, FramePipeline,
   //     PreviewWindow, Recorder, ErrorReporter
+  //
   // The operation lock. Re-entrant: operations call each other (Close stops preview, a failed
   // start closes).
   tv::CriticalSection m_csOperation;
