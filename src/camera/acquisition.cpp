@@ -131,7 +131,7 @@ int CTavro::StartPreview() {
     return 0;
   }
   Driver()->SetTriggerMode(0);
-  if (Driver()->StartTransfer() != klv::kOk) {
+  if (Driver()->StartTransfer() != device::kOk) {
     StopPreview();
     ReportError(ErrDeviceAccess);
     return 0;
@@ -211,7 +211,7 @@ int CTavro::SnapShot(uint8_t* buffer, int32_t size, int32_t topDown) {
 }
 
 bool CTavro::ShootAndDeliver(uint8_t* buffer, int32_t size, int32_t topDown) {
-  if (Driver()->ShootFrame() != klv::kOk) {
+  if (Driver()->ShootFrame() != device::kOk) {
     ReportError(ErrAcquisition);
     return false;
   }
@@ -245,7 +245,7 @@ int CTavro::Trigger(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t top
     return 0;
   }
   m_nMode = kModeTrigger;
-  m_nTriggerTimeout = klv::kDefaultTriggerWaitMs;
+  m_nTriggerTimeout = device::kDefaultTriggerWaitMs;
   Driver()->SetTriggerWait(m_nTriggerTimeout);
   Driver()->SetTriggerMode(1);
   if (!StartWorker()) {

@@ -10,14 +10,14 @@
 
 int CTavro::AutoExposure(const CDibImage* raw) {
   const int32_t mode = m_analog.nAutoIris;
-  if ((mode != kAutoExposureTime && mode != kAutoExposureGain) || !IsRawFrame(raw) ||
+  if ((mode != imaging::kAutoExposureTime && mode != imaging::kAutoExposureGain) || !IsRawFrame(raw) ||
       Driver() == nullptr) {
     return 0;
   }
-  const RawFrameView frame{raw->Bits(), raw->Width(), raw->Height(), raw->Stride(),
+  const imaging::RawFrameView frame{raw->Bits(), raw->Width(), raw->Height(), raw->Stride(),
                            raw->BytesPerPixel()};
-  const bool gainMode = mode == kAutoExposureGain;
-  const std::optional<int32_t> next = AutoExposureStep(
+  const bool gainMode = mode == imaging::kAutoExposureGain;
+  const std::optional<int32_t> next = imaging::AutoExposureStep(
       frame, mode, gainMode ? Driver()->GetGlobalGain() : Driver()->GetExposure());
   if (!next) return 1;
   // The sensor's answer is not examined: a refused value leaves the driver on its old one, which
@@ -30,7 +30,7 @@ int CTavro::AutoExposure(const CDibImage* raw) {
     m_analog.nExposure = *next;
   }
   if (AnalogDialog* dialog = m_pAnalogDlg) {
-    dialog->SetDlgItemInt(gainMode ? kAnalogGlobalGainEdit : kAnalogExposureEdit, *next);
+    dialog->SetDlgItemInt(gainMode ? dialogs::kAnalogGlobalGainEdit : dialogs::kAnalogExposureEdit, *next);
   }
   return 1;
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace filter_values;
+using namespace imaging;
 
 // The stored colour gain a write of ids 14 to 17 names.
 int32_t ANALOGBLOCK::*ColorGainOf(int32_t id) {
@@ -61,11 +61,11 @@ int32_t WriteAnalogValue(CTavro& camera, int32_t id, int32_t value) {
 
 int32_t WriteValue(CTavro& camera, int32_t id, int32_t value) {
   switch (WriteToFilterBlock(camera.m_filter, id, value)) {
-    case WriteResult::Stored:
+    case WriteResult::kStored:
       return 0;
-    case WriteResult::Refused:
+    case WriteResult::kRefused:
       return ErrParameter;
-    case WriteResult::NotInBlock:
+    case WriteResult::kNotInBlock:
       break;
   }
   return WriteAnalogValue(camera, id, value);

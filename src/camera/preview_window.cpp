@@ -24,7 +24,7 @@ constexpr int kChildId = 6540;
 // kernel fills from a deeper one first (stored row order kept).
 struct PREVIEWSOURCE {
   std::unique_ptr<CDibImage> CTavro::*pPicture;
-  RasterKernel convert;
+  imaging::RasterKernel convert;
   std::unique_ptr<CDibImage> CTavro::*pFrom;
 };
 constexpr PREVIEWSOURCE kPreviewSources[] = {

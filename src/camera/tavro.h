@@ -271,7 +271,7 @@ class CTavro {
   // A global gain as the camera's GlobalGain and as each of its four stored colour gains.
   void StoreGlobalGain(int32_t gain);
   // The hue and saturation kernels' tables for this camera's frames.
-  CHueSaturationTables m_hueSaturation;
+  imaging::HueSaturationTables m_hueSaturation;
 
   std::unique_ptr<CDibImage> m_pImage8;
   std::unique_ptr<CDibImage> m_pImage16;

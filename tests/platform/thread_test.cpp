@@ -95,8 +95,9 @@ TEST(ThreadTest, HighestPriorityRunsAndNeverLowersThePriority) {
   const int creatorNice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
   std::atomic<int> threadNice{1000};
   Thread thread;
-  ASSERT_TRUE(thread.Start([&] { threadNice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); },
-                           ThreadPriority::Highest));
+  ASSERT_TRUE(
+      thread.Start([&] { threadNice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); },
+                   ThreadPriority::kHighest));
   thread.Join();
   EXPECT_LE(threadNice, creatorNice);
 }
