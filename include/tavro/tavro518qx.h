@@ -4,7 +4,21 @@
  * Open a camera with Tavro_Initialize, pass the returned handle first to every other function and
  * give it back with Tavro_Release. Results are 32-bit integers: unless a function says otherwise
  * 1 means success and 0 failure, and the reason of a failure is kept in the camera's error history
- * (Tavro_GetLastError) and posted to the application window as TAVRO_MSG_ERROR. */
+ * (Tavro_GetLastError) and posted to the application window as TAVRO_MSG_ERROR.
+ *
+ * Threads. Any function may be called from any thread, also on the same handle at once: calls
+ * that change a camera's state take turns on that camera, calls on different cameras do not wait
+ * for each other. Tavro_Release may come from any thread: the handle is invalid from that moment
+ * (later calls return as for an unknown handle), and the camera is destroyed when the last call
+ * still in progress on it has returned. The library's own threads never call into the
+ * application; they only post messages.
+ * Inside a frame message the application may call any function, Tavro_Release of that camera
+ * included; it should return soon, since unread frame announcements are replaced by newer ones
+ * (TvGetDroppedMessageCount counts them).
+ * The frame buffer given to Tavro_CallBackPreview or Tavro_Trigger is written by the library
+ * until Tavro_StopPreview, Tavro_Close or Tavro_Release returns, and never after. The FRAMEINFO a
+ * frame message points to stays unchanged at least until the camera's next frame is announced;
+ * frame messages still unread when the camera stops are withdrawn from the queue. */
 #ifndef TAVRO_TAVRO518QX_H
 #define TAVRO_TAVRO518QX_H
 
@@ -49,8 +63,8 @@ enum TavroErrorCode {
   ErrStreamStopped = 13     /* the continuous transfer stopped or delivered no frame in time */
 };
 
-/* The record whose address comes with every frame-ready message. It lives in the camera and is
- * rewritten for every frame: read it while handling the message. */
+/* The record whose address comes with every frame-ready message. It lives in the camera and stays
+ * unchanged at least until the next frame is announced: read it while handling the message. */
 typedef struct FRAMEINFO {
   int32_t nSize;      /* always 32 */
   int32_t nWidth;     /* pixels */

@@ -78,11 +78,7 @@ int CTavro::PrepareAcquisition() {
   Driver()->SetGlobalGain(static_cast<uint16_t>(m_analog.nGlobalGain));
   Driver()->SetExposure(static_cast<uint16_t>(m_analog.nExposure));
   GetRealExposureTime(nullptr);
-  int clientWidth = 0, clientHeight = 0;
-  if (PreviewClientSize(&clientWidth, &clientHeight)) {
-    tv::CsLock lock(m_csFrame);
-    SizeDisplayImage(clientWidth, clientHeight);
-  }
+  m_preview.SizeDisplayImageToClient(m_format.ColorModeIndex());
   return 1;
 }
 
@@ -108,13 +104,6 @@ void CTavro::JoinWorker() {
   m_hAcqThread.reset();
   m_dwAcqThreadId = 0;
   m_hAcqDone.reset();
-}
-
-void CTavro::JoinRecorder() {
-  if (m_hRecordDone) m_hRecordDone->Wait(tv::kInfinite);
-  m_hRecordThread.reset();
-  m_dwRecordThreadId = 0;
-  m_hRecordDone.reset();
 }
 
 int CTavro::StartPreview() {
@@ -148,7 +137,7 @@ int CTavro::StopPreview() {
   // event, the preview loop's frame wait by the end of the transfer, the trigger loop's shot by
   // its cancel.
   m_nRun = 0;
-  m_bRecording = 0;
+  m_recorder.Stop();
   m_hStopWorkers.Set();
   const int32_t mode = m_nMode.exchange(kModeIdle);
   if (mode == kModeTrigger) Driver()->CancelShot();
@@ -161,7 +150,7 @@ int CTavro::StopPreview() {
   // The cancel holds for every shot until the handle is closed.
   if (mode == kModeTrigger) Driver()->CloseShotHandle();
   EndFrameDelivery();
-  JoinRecorder();
+  m_recorder.Join();
   return 1;
 }
 
@@ -258,7 +247,7 @@ int CTavro::Trigger(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t top
 
 int CTavro::Close() {
   const tv::CsLock operation(m_csOperation);
-  ReleasePreviewWindow();
+  m_preview.Release();
   StopPreview();
   // Also without a driver, where StopPreview does nothing: a failed start's target goes.
   EndFrameDelivery();
@@ -267,7 +256,7 @@ int CTavro::Close() {
     m_bFrameReady = 0;
   }
   if (Driver()) Driver()->CloseShotHandle();
-  UnregisterPreviewClass();
+  m_preview.UnregisterClass();
   return 1;
 }
 

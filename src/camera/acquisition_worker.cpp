@@ -53,7 +53,7 @@ void CTavro::DeliverPreviewFrame() {
     CountFrameForRate();
     record = &FillFrameRecord(m_nFrameRate);
     ProcessFrame();
-    m_avi.bNewFrame = 1;
+    m_recorder.NewFrame();
     m_bFrameReady = 1;
     DrawFrame();
     if (!DeliverToUser()) return;

@@ -33,7 +33,12 @@ CaptureWindow::CaptureWindow(CameraDevice& device, VideoFormat& format, ErrorRep
 
 bool CaptureWindow::CheckCaptureWindow() const {
   switch (m_format.SubSample()) {
-    case 1: case 2: case 3: case 17: case 18: case 19:
+    case 1:
+    case 2:
+    case 3:
+    case 17:
+    case 18:
+    case 19:
       return false;
     default:
       break;
@@ -76,8 +81,7 @@ bool CaptureWindow::ApplyUnlessBusy(bool sensorBusy) {
   return true;
 }
 
-int CaptureWindow::SetCaptureWindow(int32_t width, int32_t height, int cameraNo,
-                                    bool sensorBusy) {
+int CaptureWindow::SetCaptureWindow(int32_t width, int32_t height, int cameraNo, bool sensorBusy) {
   if (!m_device.HasDriverElseReport()) return 0;
   if (!tv::RegKey::Open(settings::kSettingsKey)) {
     m_errors.Report(ErrWindowOrPreset);
@@ -97,9 +101,8 @@ int CaptureWindow::SetCaptureWindow(int32_t width, int32_t height, int cameraNo,
   return ApplyUnlessBusy(sensorBusy) ? 1 : 0;
 }
 
-int CaptureWindow::SetCaptureWindowEx(int32_t totalH, int32_t startH, int32_t width,
-                                      int32_t totalV, int32_t startV, int32_t height,
-                                      bool sensorBusy) {
+int CaptureWindow::SetCaptureWindowEx(int32_t totalH, int32_t startH, int32_t width, int32_t totalV,
+                                      int32_t startV, int32_t height, bool sensorBusy) {
   if (!m_device.HasDriverElseReport()) return 0;
   m_nTotalH = totalH;
   m_nStartH = startH;

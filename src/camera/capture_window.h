@@ -5,6 +5,7 @@
 #include "camera/camera_device.h"
 #include "camera/error_reporter.h"
 #include "camera/video_format.h"
+#include "device/tavro518qx_sdk.h"
 #include "settings/video_settings.h"
 
 // The part of the sensor that is read out: totals, effective size and start, and the buffer
@@ -15,8 +16,8 @@
 // never reads it; a preparation programs the sensor with it before the worker starts.
 class CaptureWindow {
  public:
-  static constexpr int32_t kSensorWidth = 1600;
-  static constexpr int32_t kSensorHeight = 1200;
+  static constexpr int32_t kSensorWidth = CTavro518QXRQTSdk::kSensorWidth;
+  static constexpr int32_t kSensorHeight = CTavro518QXRQTSdk::kSensorHeight;
 
   CaptureWindow(CameraDevice& device, VideoFormat& format, ErrorReporter& errors);
 

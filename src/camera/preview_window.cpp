@@ -1,12 +1,13 @@
 // The preview window: where it goes, how it is made, and how each processed frame is shown in it.
+#include "camera/preview_window.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "camera/sub_sampling.h"
-#include "camera/tavro.h"
 #include "imaging/dib_image.h"
-#include "imaging/format_conversions.h"
 #include "imaging/nearest_scaling.h"
 #include "platform/clock/clock.h"
 #include "platform/window/window.h"
@@ -20,21 +21,6 @@ constexpr uint32_t kTopLevelStyle = tv::kWsVisible | tv::kWsClipSiblings | tv::k
 static_assert(kChildStyle == 0x52000000 && kTopLevelStyle == 0x16CF0000);
 constexpr int kChildId = 6540;
 
-// What DrawFrame shows per colour mode: the image itself, or an 8 or 24-bit image that the
-// kernel fills from a deeper one first (stored row order kept).
-struct PREVIEWSOURCE {
-  std::unique_ptr<CDibImage> CTavro::*pPicture;
-  imaging::RasterKernel convert;
-  std::unique_ptr<CDibImage> CTavro::*pFrom;
-};
-constexpr PREVIEWSOURCE kPreviewSources[] = {
-    {&CTavro::m_pImage8, nullptr, nullptr},
-    {&CTavro::m_pImage8, imaging::Gray16To8, &CTavro::m_pImage16},
-    {&CTavro::m_pImage24, nullptr, nullptr},
-    {&CTavro::m_pImage24, imaging::RgbCopy3, &CTavro::m_pImage32},
-    {&CTavro::m_pImage24, imaging::Rgb48To24, &CTavro::m_pImage48},
-    {&CTavro::m_pImage24, imaging::Rgb48To24, &CTavro::m_pImage64},
-};
 // The display image is 8-bit grey for the grey modes 0 and 1, else 24-bit colour.
 uint16_t DisplayBitCount(int32_t colorMode) { return colorMode < 2 ? 8 : 24; }
 
@@ -46,33 +32,43 @@ int Centred(int screen, int windowSize) { return std::max((screen - windowSize) 
 
 }  // namespace
 
-int CTavro::SetPreviewWindow(HWND parent, int32_t left, int32_t top, int32_t width,
-                             int32_t height) {
-  const tv::CsLock operation(m_csOperation);
-  if (!HasDriverElseReport()) return 0;
-  m_hParentWnd = parent;
-  m_rcPreview = {left, top, width, height};
-  return 1;
+PreviewWindow::PreviewWindow(const void* camera, const CaptureWindow& window,
+                             const VideoFormat& format, ErrorReporter& errors,
+                             tv::CriticalSection& frameLock)
+    : m_pCamera(camera), m_window(window), m_format(format), m_errors(errors), m_csFrame(frameLock) {
+  PlaceAtCaptureSize();
 }
 
-int CTavro::OpenPreviewWindow() {
+bool PreviewWindow::CreateDisplayImage() {
+  m_pImageDisplay.reset(new (std::nothrow) CDibImage);
+  return m_pImageDisplay != nullptr;
+}
+
+void PreviewWindow::Place(HWND parent, const PREVIEWRECT& rect) {
+  m_hParentWnd = parent;
+  m_rcPreview = rect;
+}
+
+void PreviewWindow::PlaceAtCaptureSize() { Place(nullptr, {0, 0, m_window.Width(), m_window.Height()}); }
+
+int PreviewWindow::Open() {
   if (m_hParentWnd == nullptr && IsEmpty(m_rcPreview)) return 1;
   {
     // A running worker may be drawing into the window this one replaces.
     tv::CsLock lock(m_csFrame);
-    ReleasePreviewWindow();
-    UnregisterPreviewClass();
+    Release();
+    UnregisterClass();
     m_hPreviewWnd = CreatePreviewWindow(m_hParentWnd, m_rcPreview);
     m_hPreviewDC = m_hPreviewWnd != nullptr ? tv::GetDC(m_hPreviewWnd) : nullptr;
     if (m_hPreviewDC != nullptr) return 1;
   }
-  ReportError(ErrWindowOrPreset);
+  m_errors.Report(ErrWindowOrPreset);
   return 0;
 }
 
-HWND CTavro::CreatePreviewWindow(HWND parent, const PREVIEWRECT& rect) {
+HWND PreviewWindow::CreatePreviewWindow(HWND parent, const PREVIEWRECT& rect) {
   std::snprintf(m_szWndClass, sizeof m_szWndClass, "VideoRenderer_%08x_%08x",
-                static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)),
+                static_cast<unsigned>(reinterpret_cast<uintptr_t>(m_pCamera)),
                 static_cast<unsigned>(tv::TimeGetTime() + static_cast<uint32_t>(std::rand())));
   if (!tv::RegisterWindowClass(m_szWndClass)) return nullptr;
   tv::WindowParams params;
@@ -110,7 +106,7 @@ HWND CTavro::CreatePreviewWindow(HWND parent, const PREVIEWRECT& rect) {
   return window;
 }
 
-void CTavro::ReleasePreviewWindow() {
+void PreviewWindow::Release() {
   tv::CsLock lock(m_csFrame);
   if (m_hPreviewDC != nullptr) tv::ReleaseDC(m_hPreviewWnd, m_hPreviewDC);
   m_hPreviewDC = nullptr;
@@ -118,12 +114,12 @@ void CTavro::ReleasePreviewWindow() {
   m_hPreviewWnd = nullptr;
 }
 
-void CTavro::UnregisterPreviewClass() {
+void PreviewWindow::UnregisterClass() {
   if (m_szWndClass[0] != '\0') tv::UnregisterWindowClass(m_szWndClass);
   m_szWndClass[0] = '\0';
 }
 
-bool CTavro::PreviewClientSize(int* width, int* height) const {
+bool PreviewWindow::ClientSize(int* width, int* height) const {
   tv::Rect client{};
   if (!tv::IsWindowVisible(m_hPreviewWnd) || !tv::GetClientRect(m_hPreviewWnd, &client) ||
       client.Width() <= 0 || client.Height() <= 0 || m_hPreviewDC == nullptr) {
@@ -134,39 +130,32 @@ bool CTavro::PreviewClientSize(int* width, int* height) const {
   return true;
 }
 
-void CTavro::SizeDisplayImage(int width, int height) {
+void PreviewWindow::SizeDisplayImage(int width, int height, int32_t colorMode) {
   // 8-bit images come with the grey colour table.
-  if (m_pImageDisplay != nullptr) {
-    m_pImageDisplay->Create(width, height, DisplayBitCount(m_format.ColorModeIndex()));
-  }
+  if (m_pImageDisplay != nullptr) m_pImageDisplay->Create(width, height, DisplayBitCount(colorMode));
 }
 
-const CDibImage* CTavro::PreviewSource() {
-  const int32_t mode = m_format.ColorModeIndex();
-  if (mode < 0 || mode >= static_cast<int>(std::size(kPreviewSources))) return nullptr;
-  const PREVIEWSOURCE& entry = kPreviewSources[mode];
-  CDibImage* picture = (this->*entry.pPicture).get();
-  if (picture != nullptr && entry.convert != nullptr) {
-    picture->Apply(entry.convert, (this->*entry.pFrom).get(), nullptr, 0, 0, nullptr, nullptr);
-  }
-  return picture;
-}
-
-void CTavro::DrawFrame() {
-  const CDibImage* source = PreviewSource();
+void PreviewWindow::SizeDisplayImageToClient(int32_t colorMode) {
   int width = 0, height = 0;
-  if (source == nullptr || !PreviewClientSize(&width, &height)) return;
-  if (width == source->Width() && height == source->Height() && m_format.ColorModeIndex() != 1) {
+  if (!ClientSize(&width, &height)) return;
+  tv::CsLock lock(m_csFrame);
+  SizeDisplayImage(width, height, colorMode);
+}
+
+void PreviewWindow::Draw(const CDibImage* source, int32_t colorMode) {
+  int width = 0, height = 0;
+  if (source == nullptr || !ClientSize(&width, &height)) return;
+  if (width == source->Width() && height == source->Height() && colorMode != 1) {
     // One copy, turned over: memory row 0 (the top of the picture) lands on the window's top.
     tv::StretchBlt(m_hPreviewDC, 0, 0, width, height, source->DC(), 0, height, width, -height,
                    tv::kSrcCopy);
     return;
   }
   if (m_pImageDisplay == nullptr) return;
-  const uint16_t depth = DisplayBitCount(m_format.ColorModeIndex());
+  const uint16_t depth = DisplayBitCount(colorMode);
   if (m_pImageDisplay->Width() != width || m_pImageDisplay->Height() != height ||
       m_pImageDisplay->BitCount() != depth) {
-    SizeDisplayImage(width, height);
+    SizeDisplayImage(width, height, colorMode);
   }
   // The scaling turns the rows over itself.
   m_pImageDisplay->ApplyScaled(depth == 8 ? imaging::ScaleNearest8 : imaging::ScaleNearest24,

@@ -1,5 +1,7 @@
 // Recording live video into an uncompressed AVI file: the start, the recorder thread that takes
 // every newly processed frame, and the recording itself.
+#include "camera/recorder.h"
+
 #include <new>
 
 #include "camera/narrow_name.h"
@@ -11,23 +13,6 @@ namespace {
 
 // How often the recorder thread looks for a new frame.
 constexpr int kRecorderPollMs = 10;
-
-// Starts the recorder thread with a fresh done event; false, with nothing left behind, when the
-// event or the thread cannot be made.
-bool StartRecorder(CTavro& camera) {
-  camera.m_hRecordDone.reset(new (std::nothrow) tv::Event(true, false));
-  camera.m_hRecordThread.reset(new (std::nothrow) tv::Thread);
-  if (camera.m_hRecordDone && camera.m_hRecordThread &&
-      camera.m_hRecordThread->Start([&camera] { camera.RecordingThread(); })) {
-    camera.m_dwRecordThreadId = camera.m_hRecordThread->Id();
-    return true;
-  }
-  // No recorder will ever set this event; a stop must not wait for it.
-  camera.m_hRecordDone.reset();
-  camera.m_hRecordThread.reset();
-  camera.m_dwRecordThreadId = 0;
-  return false;
-}
 
 // A start that failed after preview was asked for leaves the camera closed.
 int FailRecording(CTavro& camera, int32_t code) {
@@ -83,12 +68,12 @@ int CTavro::Record(const char* name, int32_t milliseconds, int32_t showWindow) {
     return 0;
   }
   // A second recorder would write into the same writer as the first.
-  if (m_bRecording != 0) {
+  if (m_recorder.IsRecording()) {
     ReportError(ErrNotAvailable);
     return 0;
   }
   // A recorder that ended at its time has left its thread to be joined.
-  JoinRecorder();
+  m_recorder.Join();
   SetFrameTarget(nullptr, nullptr, 0, 0);
   if (showWindow != 0 && !OpenPreviewWindow()) return 0;
   if (!StartPreview()) return FailRecording(*this, ErrFile);
@@ -100,16 +85,8 @@ int CTavro::Record(const char* name, int32_t milliseconds, int32_t showWindow) {
       height = image->Height();
     }
   }
-  if (!m_avi.Begin(name, width, height, milliseconds)) return FailRecording(*this, ErrFile);
-  // The state is complete before the thread starts; it reads it without a lock.
-  m_bRecording = 1;
-  if (!StartRecorder(*this)) {
-    m_bRecording = 0;
-    // No frame was written: the file is left valid and empty.
-    m_avi.Finish();
-    return FailRecording(*this, ErrThreadCreate);
-  }
-  return 1;
+  const int32_t failure = m_recorder.Start(name, width, height, milliseconds);
+  return failure == 0 ? 1 : FailRecording(*this, failure);
 }
 
 int CTavro::RecordW(const char16_t* name, int32_t milliseconds, int32_t showWindow) {
@@ -122,20 +99,50 @@ int CTavro::RecordW(const char16_t* name, int32_t milliseconds, int32_t showWind
   return Record(narrow.Get(), milliseconds, showWindow);
 }
 
-void CTavro::RecordingThread() {
+Recorder::Recorder(ErrorReporter& errors, tv::CriticalSection& frameLock, tv::Event& stop,
+                   std::function<const CDibImage*()> picture)
+    : m_errors(errors), m_csFrame(frameLock), m_hStop(stop), m_picture(std::move(picture)) {}
+
+int32_t Recorder::Start(const char* name, int width, int height, int32_t durationMs) {
+  if (!m_avi.Begin(name, width, height, durationMs)) return ErrFile;
+  m_bRecording = 1;
+  m_hRecordDone.reset(new (std::nothrow) tv::Event(true, false));
+  m_hRecordThread.reset(new (std::nothrow) tv::Thread);
+  if (m_hRecordDone && m_hRecordThread && m_hRecordThread->Start([this] { RecordingThread(); })) {
+    m_dwRecordThreadId = m_hRecordThread->Id();
+    return 0;
+  }
+  // No recorder will ever set this event; a stop must not wait for it.
+  m_hRecordDone.reset();
+  m_hRecordThread.reset();
+  m_dwRecordThreadId = 0;
+  m_bRecording = 0;
+  // No frame was written: the file is left valid and empty.
+  m_avi.Finish();
+  return ErrThreadCreate;
+}
+
+void Recorder::Join() {
+  if (m_hRecordDone) m_hRecordDone->Wait(tv::kInfinite);
+  m_hRecordThread.reset();
+  m_dwRecordThreadId = 0;
+  m_hRecordDone.reset();
+}
+
+void Recorder::RecordingThread() {
   if (!m_avi.CreateWorkBuffers()) {
-    ReportError(ErrResource);
+    m_errors.Report(ErrResource);
     m_bRecording = 0;
   }
   while (m_bRecording != 0) {
-    if (m_hStopWorkers.Wait(kRecorderPollMs)) break;
+    if (m_hStop.Wait(kRecorderPollMs)) break;
     // One frame per wake-up: a frame processed while the previous one waited replaces it.
     if (m_avi.bNewFrame.exchange(0) == 0) continue;
     const uint32_t now = tv::TimeGetTime();
     bool complete = false;
     {
       tv::CsLock lock(m_csFrame);
-      complete = m_avi.AddFrame(ImageForMode(), now);
+      complete = m_avi.AddFrame(m_picture(), now);
     }
     if (complete) m_bRecording = 0;
   }

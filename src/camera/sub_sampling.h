@@ -6,9 +6,16 @@
 // The capture-window check refuses all six, so a valid window always has divisor 1.
 constexpr int32_t SubSampleDivisor(int32_t code) {
   switch (code) {
-    case 1: case 17: return 2;
-    case 2: case 18: return 4;
-    case 3: case 19: return 8;
-    default: return 1;
+    case 1:
+    case 17:
+      return 2;
+    case 2:
+    case 18:
+      return 4;
+    case 3:
+    case 19:
+      return 8;
+    default:
+      return 1;
   }
 }

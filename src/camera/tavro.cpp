@@ -9,15 +9,15 @@
 
 namespace {
 
-// The eight image buffers, in the order Init creates them.
+// The seven image buffers of the frames, in the order Init creates them; the preview window's
+// display image comes last.
 constexpr std::unique_ptr<CDibImage> CTavro::*kImages[] = {
-    &CTavro::m_pImage8,  &CTavro::m_pImage16, &CTavro::m_pImage24,   &CTavro::m_pImage32,
-    &CTavro::m_pImage48, &CTavro::m_pImage64, &CTavro::m_pImageWork, &CTavro::m_pImageDisplay};
+    &CTavro::m_pImage8,  &CTavro::m_pImage16, &CTavro::m_pImage24,  &CTavro::m_pImage32,
+    &CTavro::m_pImage48, &CTavro::m_pImage64, &CTavro::m_pImageWork};
 
 }  // namespace
 
-CTavro::CTavro()
-    : m_rcPreview{0, 0, m_window.Width(), m_window.Height()}, m_dwRateTime(tv::TimeGetTime()) {
+CTavro::CTavro() : m_dwRateTime(tv::TimeGetTime()) {
   m_frameRecords.fill({sizeof(FRAMEINFO), 0, 0, 0, 0, 0, nullptr});
 }
 
@@ -37,7 +37,7 @@ bool CTavro::CreateDriverAndImages() {
     (this->*image).reset(new (std::nothrow) CDibImage);
     complete = complete && (this->*image) != nullptr;
   }
-  return complete;
+  return m_preview.CreateDisplayImage() && complete;
 }
 
 int CTavro::Init(HWND appWindow) {
@@ -57,7 +57,7 @@ int CTavro::Init(HWND appWindow) {
   m_window.ResetWhenInvalid();
   // A geometry the driver refuses is caught again by every preparation, which reports it.
   m_window.ApplyGeometry();
-  m_rcPreview = {0, 0, m_window.Width(), m_window.Height()};
+  m_preview.PlaceAtCaptureSize();
   LoadDeviceSettings(Driver()->GetDeviceIndex());
   LoadVideoSettings();
   return 1;

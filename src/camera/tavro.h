@@ -8,12 +8,14 @@
 
 #include "camera/camera_device.h"
 #include "camera/capture_window.h"
+#include "camera/device_requests.h"
 #include "camera/device_selection.h"
 #include "camera/error_reporter.h"
 #include "camera/exposure_time.h"
+#include "camera/preview_window.h"
+#include "camera/recorder.h"
 #include "camera/stored_settings.h"
 #include "camera/video_format.h"
-#include "camera/recorder_state.h"
 #include "imaging/filter_block.h"
 #include "imaging/filters/hue_saturation.h"
 #include "platform/gdi/gdi.h"
@@ -28,11 +30,6 @@ class CKLVSdkLib;
 class CTavro518QXRQTSdk;
 class FilterDialog;
 class AnalogDialog;
-
-// Where the preview window goes: position and size, not a corner rectangle.
-struct PREVIEWRECT {
-  int32_t nLeft, nTop, nWidth, nHeight;
-};
 
 // One camera: its settings, its model driver and image buffers, its workers and its error
 // history. Every export forwards to one of these. Operations return 1 (or the value asked for) on
@@ -62,6 +59,9 @@ class CTavro {
   //   StoredSettings: CameraDevice, CaptureWindow, VideoFormat, ErrorReporter, and the analog and
   //     filter blocks
   //   DeviceSelection: CameraDevice, StoredSettings, ErrorReporter
+  //   DeviceRequests: CameraDevice, ErrorReporter
+  //   PreviewWindow: CaptureWindow, VideoFormat, ErrorReporter, and the camera's frame lock
+  //   Recorder: ErrorReporter, and the camera's frame lock, stop event and output image
   ErrorReporter m_errors;
   CameraDevice m_device{m_errors};
   VideoFormat m_format{m_errors};
@@ -69,13 +69,13 @@ class CTavro {
   ExposureTime m_exposure{m_device, m_errors};
   StoredSettings m_settings{m_device, m_window, m_format, m_errors, m_analog, m_filter};
   DeviceSelection m_selection{m_device, m_settings, m_errors};
+  DeviceRequests m_requests{m_device, m_errors};
+  PreviewWindow m_preview{this, m_window, m_format, m_errors, m_csFrame};
+  Recorder m_recorder{m_errors, m_csFrame, m_hStopWorkers, [this] { return ImageForMode(); }};
 
   friend struct CTavroTestPeer;
 
  public:
-  static constexpr int32_t kSensorWidth = 1600;
-  static constexpr int32_t kSensorHeight = 1200;
-
   CTavro();
   virtual ~CTavro();
   CTavro(const CTavro&) = delete;
@@ -135,16 +135,19 @@ class CTavro {
   // Copies the current output image, whatever it holds.
   int GetImage(uint8_t* buffer, int32_t size, int32_t topDown);
   // Where the next preview window goes; an existing one is not moved.
-  int SetPreviewWindow(HWND parent, int32_t left, int32_t top, int32_t width, int32_t height);
+  int SetPreviewWindow(HWND parent, int32_t left, int32_t top, int32_t width, int32_t height) {
+    const tv::CsLock operation(m_csOperation);
+    if (!HasDriverElseReport()) return 0;
+    m_preview.Place(parent, {left, top, width, height});
+    return 1;
+  }
 
   // Device, capture window, image buffers of the colour mode and sensor set-up before every
   // acquisition: 1, or 0 with code 2, 5 or 7 reported.
   int PrepareAcquisition();
   // Opens a new preview window (replacing one that exists) when a parent or a placement is set;
   // 0 with code 4 when the window or its device context cannot be made.
-  int OpenPreviewWindow();
-  // A window in a newly registered class of its own, or null.
-  HWND CreatePreviewWindow(HWND parent, const PREVIEWRECT& rect);
+  int OpenPreviewWindow() { return m_preview.Open(); }
   // Shows the colour mode's picture in the preview window. Under m_csFrame.
   void DrawFrame();
   // Turns the raw frame into the colour mode's output image. Under m_csFrame.
@@ -163,13 +166,24 @@ class CTavro {
   void SetFrameTarget(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t topDown);
 
   // Settings.
-  int SetColorMode(int32_t bitsPerPixel) { return m_format.SetColorMode(bitsPerPixel); }
+  // Between two frames: the worker uses one colour mode for the whole of a frame.
+  int SetColorMode(int32_t bitsPerPixel) {
+    const tv::CsLock operation(m_csOperation);
+    const tv::CsLock frame(m_csFrame);
+    return m_format.SetColorMode(bitsPerPixel);
+  }
   int GetColorMode() const { return m_format.GetColorMode(); }
-  int SetSubSample(int32_t code) { return m_format.SetSubSample(code); }
+  int SetSubSample(int32_t code) {
+    const tv::CsLock operation(m_csOperation);
+    return m_format.SetSubSample(code);
+  }
   int GetSubSample() const { return m_format.SubSample(); }
   int SetAutoIris(uint32_t mode);
   int GetAutoIris() const { return m_analog.nAutoIris; }
-  int SetWaitTime(int32_t milliseconds) { return m_format.SetWaitTime(milliseconds); }
+  int SetWaitTime(int32_t milliseconds) {
+    const tv::CsLock operation(m_csOperation);
+    return m_format.SetWaitTime(milliseconds);
+  }
   int GetWaitTime() const { return m_format.WaitTime(); }
   int GetMirrorH();
   int GetMirrorV();
@@ -177,12 +191,14 @@ class CTavro {
   int SetMirrorV(int32_t flag);
 
   // Sensor registers (low 8 bits of the address), serial ROM bytes and the I/O port.
-  int ReadRegister(int32_t address, int32_t* ok);
-  int WriteRegister(int32_t address, int32_t value);
-  int ReadSromID(int32_t address, int32_t* ok);
-  int WriteSromID(int32_t address, int32_t value);
-  int GetIOPort(uint8_t* value);
-  int SetIOPort(int32_t value);
+  int ReadRegister(int32_t address, int32_t* ok) { return m_requests.ReadRegister(address, ok); }
+  int WriteRegister(int32_t address, int32_t value) {
+    return m_requests.WriteRegister(address, value);
+  }
+  int ReadSromID(int32_t address, int32_t* ok) { return m_requests.ReadSromID(address, ok); }
+  int WriteSromID(int32_t address, int32_t value) { return m_requests.WriteSromID(address, value); }
+  int GetIOPort(uint8_t* value) { return m_requests.GetIOPort(value); }
+  int SetIOPort(int32_t value) { return m_requests.SetIOPort(value); }
 
   // --- Stored settings and configuration files (StoredSettings says what each does) ---
   // The video format and the presets of the selected camera number.
@@ -219,16 +235,19 @@ class CTavro {
   }
   // Refused (code 2) while acquisition runs.
   int SetDeviceNumber(int32_t index) {
+    const tv::CsLock operation(m_csOperation);
     return m_selection.SetDeviceNumber(index, AcquisitionRunning());
   }
   int GetCameraInfo(CAMERAINFO* info) { return m_selection.GetCameraInfo(info); }
   // Selects the first stored preset of that effective size.
   int SetCaptureWindow(int32_t width, int32_t height) {
+    const tv::CsLock operation(m_csOperation);
     return m_window.SetCaptureWindow(width, height, m_selection.CameraNumber(),
                                      AcquisitionRunning());
   }
   int SetCaptureWindowEx(int32_t totalH, int32_t startH, int32_t width, int32_t totalV,
                          int32_t startV, int32_t height) {
+    const tv::CsLock operation(m_csOperation);
     return m_window.SetCaptureWindowEx(totalH, startH, width, totalV, startV, height,
                                        AcquisitionRunning());
   }
@@ -259,9 +278,6 @@ class CTavro {
   // not convert) or 3 (no recorder thread, the camera closed).
   int Record(const char* name, int32_t milliseconds, int32_t showWindow);
   int RecordW(const char16_t* name, int32_t milliseconds, int32_t showWindow);
-  // The recorder thread: one frame per 10 ms wake-up while m_bRecording is set, then the file
-  // finished, however the recording ended, and m_hRecordDone set.
-  void RecordingThread();
 
   // --- Image pipeline ---
   // Automatic exposure on the (mirrored) raw frame: a picture clearly too dark or too bright
@@ -280,20 +296,11 @@ class CTavro {
   std::unique_ptr<CDibImage> m_pImage48;
   std::unique_ptr<CDibImage> m_pImage64;
   std::unique_ptr<CDibImage> m_pImageWork;
-  std::unique_ptr<CDibImage> m_pImageDisplay;
-  HWND m_hPreviewWnd = nullptr;
-  tv::HDC m_hPreviewDC = nullptr;
-  char m_szWndClass[256] = {};
   FILTERBLOCK m_filter = {};
   FilterDialog* m_pImageDlg = nullptr;
   ANALOGBLOCK m_analog = {};
   AnalogDialog* m_pAnalogDlg = nullptr;
   tv::CriticalSection m_csFrame;
-  std::atomic<int32_t> m_bRecording{0};
-  RECORDERSTATE m_avi;
-  std::unique_ptr<tv::Thread> m_hRecordThread;
-  uint32_t m_dwRecordThreadId = 0;
-  std::unique_ptr<tv::Event> m_hRecordDone;
   std::atomic<int32_t> m_nRun{0};  // 0 stop, 1 run, 2 pause
   std::unique_ptr<tv::Thread> m_hAcqThread;
   uint32_t m_dwAcqThreadId = 0;
@@ -302,8 +309,6 @@ class CTavro {
   // starts: every wait of theirs between frames is a wait on this event, so a stop ends it at
   // once whatever the wait time.
   tv::Event m_hStopWorkers{true, false};
-  HWND m_hParentWnd = nullptr;
-  PREVIEWRECT m_rcPreview = {};
   // The frame target, under m_csFrame. Set only by a start that goes on to run (CallBackPreview,
   // Trigger) and cleared by every stop once the worker is joined, so that after StopPreview or
   // Close returns nothing of the camera writes into the application's buffer any more.
@@ -336,7 +341,6 @@ class CTavro {
   // or the thread cannot be made.
   bool StartWorker();
   void JoinWorker();
-  void JoinRecorder();
   void AcquisitionThread();
   void PreviewLoop();
   void TriggerLoop();
@@ -359,15 +363,9 @@ class CTavro {
   void PostFrameReady(HWND frameWindow, const FRAMEINFO& record);
   // After the worker is joined: no frame target, no unread announcement of this camera.
   void EndFrameDelivery();
-  // Releases the preview window's device context and destroys the window, under m_csFrame.
-  void ReleasePreviewWindow();
-  void UnregisterPreviewClass();
-  // The preview window's client size when it is visible, not empty and has a device context.
-  bool PreviewClientSize(int* width, int* height) const;
-  // A fresh display image at that size: 8-bit grey for the grey modes, else 24-bit.
-  void SizeDisplayImage(int width, int height);
-  // The picture DrawFrame shows: the output image, or its 8 or 24-bit preview conversion.
-  const CDibImage* PreviewSource();
+  // The picture DrawFrame shows in mode: the output image, or its 8 or 24-bit preview
+  // conversion.
+  const CDibImage* PreviewSource(int32_t mode);
 
   // The step of Init that creates the driver and the eight image buffers; false when one is
   // missing.

@@ -1,24 +1,16 @@
-// The camera operations that read or write one setting or forward one device request.
+// The camera operations that read or write one setting.
 #include "camera/tavro.h"
 #include "device/tavro518qx_sdk.h"
-
-namespace {
-
-constexpr int kIoPort = 7;
-
-void SetFlag(int32_t* flag, int32_t value) {
-  if (flag != nullptr) *flag = value;
-}
-
-}  // namespace
 
 bool CTavro::AcquisitionRunning() const { return m_nMode.load() != kModeIdle; }
 
 int CTavro::SetAutoIris(uint32_t mode) {
+  const tv::CsLock operation(m_csOperation);
   if (mode > 2) {
     PostErrorOnly(ErrParameter);
     return 0;
   }
+  const tv::CsLock frame(m_csFrame);
   m_analog.nAutoIris = static_cast<int32_t>(mode);
   return 1;
 }
@@ -47,63 +39,10 @@ int CTavro::PassMirror(int32_t flag, int (CTavro518QXRQTSdk::*send)(int), int32_
   const int32_t on = flag != 0 ? 1 : 0;
   // The driver only records the flag; the picture is mirrored by the image pipeline.
   (Driver()->*send)(on);
+  const tv::CsLock operation(m_csOperation);
+  const tv::CsLock frame(m_csFrame);
   stored = on;
   return 1;
-}
-
-int CTavro::ReadRegister(int32_t address, int32_t* ok) {
-  SetFlag(ok, 0);
-  if (!HasDriverElseReport()) return 0;
-  int value = 0;
-  if (!Driver()->ReadSensorRegister(address & 0xFF, &value)) {
-    ReportError(ErrDeviceAccess);
-    return 0;
-  }
-  SetFlag(ok, 1);
-  return value;
-}
-
-int CTavro::WriteRegister(int32_t address, int32_t value) {
-  if (!HasDriverElseReport()) return 0;
-  if (!Driver()->WriteSensorRegister(address & 0xFF, value)) {
-    ReportError(ErrDeviceAccess);
-    return 0;
-  }
-  return 1;
-}
-
-int CTavro::ReadSromID(int32_t address, int32_t* ok) {
-  uint8_t byte = 0;
-  if (!Driver() || !Driver()->ReadSromByte(address & 0xFF, &byte)) {
-    SetFlag(ok, 0);
-    PostErrorOnly(ErrNotAvailable);
-    return 0;
-  }
-  SetFlag(ok, 1);
-  return byte;
-}
-
-int CTavro::WriteSromID(int32_t address, int32_t value) {
-  if (!Driver() || !Driver()->WriteSromByte(address & 0xFF, value & 0xFF)) {
-    PostErrorOnly(ErrNotAvailable);
-    return 0;
-  }
-  return 1;
-}
-
-int CTavro::GetIOPort(uint8_t* value) {
-  if (!HasDriverElsePost()) return 0;
-  if (value == nullptr) {
-    PostErrorOnly(ErrParameter);
-    return 0;
-  }
-  // A failed read leaves 0 in *value; say so rather than hand that out as the port's state.
-  return Driver()->ReadPort(kIoPort, value) ? 1 : 0;
-}
-
-int CTavro::SetIOPort(int32_t value) {
-  if (!HasDriverElsePost()) return 0;
-  return Driver()->WritePort(kIoPort, value & 0xFF);
 }
 
 int CTavro::SetRealExposureTime(int32_t microseconds) {

@@ -245,11 +245,6 @@ tv::DeviceHandle CKLVSdkLib::TakeShotHandle(int* failure) {
   return m_hShot;
 }
 
-void CKLVSdkLib::DropShotHandle() {
-  tv::CsLock lock(m_csShot);
-  CloseDevice(&m_hShot);
-}
-
 int CKLVSdkLib::ShootFrame() {
   const uint32_t bytes =
       static_cast<uint32_t>(m_bSixteenBit == 1 ? 2 * m_nTransferPixels : m_nTransferPixels);
@@ -262,8 +257,9 @@ int CKLVSdkLib::ShootFrame() {
   WriteCommand(shot, request);
   uint32_t moved = 0;
   if (ReadFrame(shot, m_pStaging, bytes, &moved) == 0 && moved == bytes) return device::kOk;
-  DropShotHandle();
+  // A failed shot leaves no handle behind; a cancel stays in force.
   tv::CsLock lock(m_csShot);
+  CloseDevice(&m_hShot);
   return m_bShotCancelled ? device::kShotCancelled : device::kFrameReadFailed;
 }
 

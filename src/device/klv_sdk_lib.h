@@ -177,8 +177,6 @@ class CKLVSdkLib {
   int ReadFrame(tv::DeviceHandle h, uint8_t* buffer, uint32_t bytes, uint32_t* returned) const;
   // The kept shot handle, opened when missing; null when cancelled or the open failed.
   tv::DeviceHandle TakeShotHandle(int* failure);
-  // A failed shot leaves no handle behind; a cancel stays in force.
-  void DropShotHandle();
   void StoreGeometry(int rawWidth, int cropX, int width, int rawLines, int cropY, int height);
   void RunTransfer();
   // WaitFrame's answer once no run goes on: kWaitFailed after a failed run, else kWaitIdle.

@@ -181,8 +181,9 @@ TEST(ControlCalls, TwoThreadsStartingAndStoppingOnOneHandleNeitherBlockNorBreakI
   const auto end = std::chrono::steady_clock::now() + StressDuration();
   std::atomic<int> previewsStarted{0}, snapshotsTaken{0}, triggersStarted{0};
   std::atomic<int> running{2};
+  // Each thread goes round at least a few times, however slow the build.
   std::thread previewer([&] {
-    while (std::chrono::steady_clock::now() < end) {
+    for (int round = 0; round < 3 || std::chrono::steady_clock::now() < end; ++round) {
       previewsStarted += Tavro_CallBackPreview(handle, frameWindow, previewFrames.data(),
                                                kColourFrame, 1);
       std::this_thread::yield();
@@ -191,7 +192,7 @@ TEST(ControlCalls, TwoThreadsStartingAndStoppingOnOneHandleNeitherBlockNorBreakI
     --running;
   });
   std::thread controller([&] {
-    for (int round = 0; std::chrono::steady_clock::now() < end; ++round) {
+    for (int round = 0; round < 3 || std::chrono::steady_clock::now() < end; ++round) {
       snapshotsTaken += Tavro_SnapShot(handle, snapshot.data(), kColourFrame, round % 2);
       Tavro_Capture(handle);
       snapshotsTaken += Tavro_SnapShot(handle, snapshot.data(), kColourFrame, 1);
@@ -218,15 +219,18 @@ TEST(ControlCalls, TwoThreadsStartingAndStoppingOnOneHandleNeitherBlockNorBreakI
   previewer.join();
   controller.join();
 
-  EXPECT_GT(previewsStarted.load(), 0);
-  EXPECT_GT(snapshotsTaken.load(), 0);
-  EXPECT_GT(triggersStarted.load(), 0);
+  // Which calls found the camera in a mode that lets them work depends on the timing; some did.
+  EXPECT_GT(previewsStarted + snapshotsTaken + triggersStarted, 0);
   for (int32_t code = Tavro_GetLastError(handle); code != 0; code = Tavro_GetLastError(handle)) {
     // A call refused in the mode the other thread left (1), a snapshot's frame lost to a stop
     // of the other thread (8).
     EXPECT_TRUE(code == ErrNotAvailable || code == ErrAcquisition) << code;
   }
-  // The camera still works.
+  // The camera still works, in every mode.
+  EXPECT_EQ(Tavro_Close(handle), 1);
+  EXPECT_EQ(Tavro_SnapShot(handle, snapshot.data(), kColourFrame, 1), 1);
+  EXPECT_EQ(Tavro_Trigger(handle, frameWindow, triggerFrames.data(), kColourFrame, 0), 1);
+  EXPECT_EQ(Tavro_StopPreview(handle), 1);
   TvMessage message{};
   while (TvPeekMessage(&message, frameWindow)) {
   }

@@ -41,7 +41,7 @@ class AcquisitionCamera : public SimulatedCamera {
     CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nStartH, 0);
     CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nStartV, 0);
     CTavroTestPeer::SetSubSample(camera, 0);
-    camera.m_rcPreview = {0, 0, 0, 0};
+    CTavroTestPeer::Preview(camera).Place(nullptr, {0, 0, 0, 0});
     camera.m_analog.nGlobalGain = 512;
     camera.m_analog.nExposure = 2;
     camera.m_analog.nMirrorH = camera.m_analog.nMirrorV = 0;

@@ -84,7 +84,7 @@ TEST_P(WorkerColourMode, CallBackPreviewAnnouncesEveryFrameWithItsRecord) {
     const std::vector<uint8_t> pixels = PixelMemory(image);
     EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), buffer.begin()));
     EXPECT_EQ(camera.m_bFrameReady, 1);
-    EXPECT_EQ(camera.m_avi.bNewFrame.load(), 1);
+    EXPECT_EQ(RecorderTestPeer::NewFrame(camera), 1);
   }
   EXPECT_TRUE(Codes().empty());
   ASSERT_EQ(camera.StopPreview(), 1);
@@ -287,7 +287,7 @@ TEST_F(TriggeredWorker, EveryTriggerDeliversAFrameWithoutRate) {
     const std::vector<uint8_t> pixels = PixelMemory(*camera.m_pImage24);
     EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), buffer.begin()));
     // Only the preview loop feeds the recorder.
-    EXPECT_EQ(camera.m_avi.bNewFrame.load(), 0);
+    EXPECT_EQ(RecorderTestPeer::NewFrame(camera), 0);
   }
   ASSERT_EQ(camera.StopPreview(), 1);
   EXPECT_FALSE(CameraAt(0).TriggerMode());

@@ -15,8 +15,8 @@ HWND FakeWindow(uintptr_t value) { return reinterpret_cast<HWND>(value); }
 
 DEVICESLOT& SlotOf(CSharedMemory& memory, int device) {
   auto* view = static_cast<uint8_t*>(memory.m_pView);
-  return *reinterpret_cast<DEVICESLOT*>(
-      view + (CDeviceTable::kFirstSlot + device) * sizeof(DEVICESLOT));
+  return *reinterpret_cast<DEVICESLOT*>(view +
+                                        (CDeviceTable::kFirstSlot + device) * sizeof(DEVICESLOT));
 }
 
 class DeviceTable : public testing::Test {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "camera/error_history.h"
 #include "camera/error_reporter.h"
@@ -63,13 +66,44 @@ TEST_P(ErrorReport, RecordsAndPostsAsItsStyleSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Styles, ErrorReport,
-    testing::Values(ReportCase{"ReportWithWindow", &ErrorReporter::Report, true, true, true, false},
-                    ReportCase{"ReportWithoutWindow", &ErrorReporter::Report, false, true, false,
-                               false},
-                    ReportCase{"PostWithWindow", &ErrorReporter::Post, true, false, true, false},
-                    ReportCase{"PostWithoutWindow", &ErrorReporter::Post, false, false, false,
-                               true}),
+    testing::Values(
+        ReportCase{"ReportWithWindow", &ErrorReporter::Report, true, true, true, false},
+        ReportCase{"ReportWithoutWindow", &ErrorReporter::Report, false, true, false, false},
+        ReportCase{"PostWithWindow", &ErrorReporter::Post, true, false, true, false},
+        ReportCase{"PostWithoutWindow", &ErrorReporter::Post, false, false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Workers report while the application reports and reads: every code arrives once, and each
+// thread's codes keep their order.
+TEST(ErrorReporterThreads, KeepEveryCodeOfConcurrentReports) {
+  MessageWindow window;
+  ErrorReporter reporter;
+  reporter.SetAppWindow(window.get());
+  constexpr int kThreads = 4;
+  constexpr int kCodesEach = CErrorHistory::kDepth / kThreads;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&reporter, t] {
+      for (int i = 0; i < kCodesEach; ++i) reporter.Report(t * 100 + i + 1);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+
+  std::vector<int32_t> taken;
+  for (int32_t code = reporter.TakeNewest(); code != 0; code = reporter.TakeNewest()) {
+    taken.push_back(code);
+  }
+  ASSERT_EQ(taken.size(), static_cast<std::size_t>(kThreads * kCodesEach));
+  for (int t = 0; t < kThreads; ++t) {
+    std::vector<int32_t> ofThread;
+    std::copy_if(taken.begin(), taken.end(), std::back_inserter(ofThread),
+                 [t](int32_t code) { return code / 100 == t; });
+    std::vector<int32_t> newestFirst;
+    for (int i = kCodesEach; i > 0; --i) newestFirst.push_back(t * 100 + i);
+    EXPECT_EQ(ofThread, newestFirst) << t;
+  }
+  EXPECT_EQ(TakeMessages(window.get()).size(), taken.size());
+}
 
 // The camera's operations report through its reporter: Init's window receives what is recorded.
 TEST(CameraErrors, GoToTheWindowGivenToInit) {

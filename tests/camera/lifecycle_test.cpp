@@ -30,7 +30,7 @@ TEST(Construction, GivesTheDefaults) {
   EXPECT_EQ(camera.Driver(), nullptr);
   EXPECT_EQ(camera.m_pImage8, nullptr);
   EXPECT_EQ(CameraDeviceTestPeer::TableView(CTavroTestPeer::Device(camera)), nullptr);
-  EXPECT_STREQ(camera.m_szWndClass, "");
+  EXPECT_STREQ(PreviewWindowTestPeer::ClassName(camera), "");
   EXPECT_EQ(CTavroTestPeer::Window(camera).Settings().nTotalH, 1600);
   EXPECT_EQ(CTavroTestPeer::Window(camera).Settings().nTotalV, 1200);
   EXPECT_EQ(camera.Width(), 1600);
@@ -40,10 +40,10 @@ TEST(Construction, GivesTheDefaults) {
   EXPECT_EQ(CTavroTestPeer::Window(camera).Settings().nBufferCount, 4);
   EXPECT_EQ(ExposureTimeTestPeer::ExposureLines(CTavroTestPeer::Exposure(camera)), 1);
   EXPECT_EQ(ExposureTimeTestPeer::ClockPeriodMs(CTavroTestPeer::Exposure(camera)), 1.0);
-  EXPECT_EQ(camera.m_rcPreview.nLeft, 0);
-  EXPECT_EQ(camera.m_rcPreview.nTop, 0);
-  EXPECT_EQ(camera.m_rcPreview.nWidth, 1600);
-  EXPECT_EQ(camera.m_rcPreview.nHeight, 1200);
+  EXPECT_EQ(PreviewWindowTestPeer::Placement(camera).nLeft, 0);
+  EXPECT_EQ(PreviewWindowTestPeer::Placement(camera).nTop, 0);
+  EXPECT_EQ(PreviewWindowTestPeer::Placement(camera).nWidth, 1600);
+  EXPECT_EQ(PreviewWindowTestPeer::Placement(camera).nHeight, 1200);
   EXPECT_EQ(camera.NewestFrameRecord().nSize, 32);
   EXPECT_EQ(camera.NewestFrameRecord().pBuffer, nullptr);
   EXPECT_EQ(camera.GetWaitTime(), 10);
@@ -62,10 +62,10 @@ TEST(Init, OpensTheTableCreatesTheBuffersAndStoresTheWindowFirst) {
   const int result = camera.Init(window.get());
   EXPECT_NE(CameraDeviceTestPeer::TableView(CTavroTestPeer::Device(camera)), nullptr);
   EXPECT_EQ(CTavroTestPeer::Errors(camera).AppWindow(), window.get());
-  for (CDibImage* image : {camera.m_pImage8.get(), camera.m_pImage16.get(),
-                           camera.m_pImage24.get(), camera.m_pImage32.get(),
-                           camera.m_pImage48.get(), camera.m_pImage64.get(),
-                           camera.m_pImageWork.get(), camera.m_pImageDisplay.get()}) {
+  for (const CDibImage* image : std::initializer_list<const CDibImage*>{
+           camera.m_pImage8.get(), camera.m_pImage16.get(), camera.m_pImage24.get(),
+           camera.m_pImage32.get(), camera.m_pImage48.get(), camera.m_pImage64.get(),
+           camera.m_pImageWork.get(), PreviewWindowTestPeer::DisplayImage(camera)}) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->Bits(), nullptr);  // empty until acquisition sizes it
   }
@@ -108,8 +108,8 @@ TEST_F(InitWithDriver, SendsTheAnalogSettingsAndPlacesThePreview) {
   EXPECT_EQ(camera->Driver()->GetExposure(), 500);
   EXPECT_EQ(camera->Driver()->GetMirrorV(), 1);
   EXPECT_EQ(camera->Driver()->GetMirrorH(), 1);
-  EXPECT_EQ(camera->m_rcPreview.nWidth, 800);
-  EXPECT_EQ(camera->m_rcPreview.nHeight, 600);
+  EXPECT_EQ(PreviewWindowTestPeer::Placement(*camera).nWidth, 800);
+  EXPECT_EQ(PreviewWindowTestPeer::Placement(*camera).nHeight, 600);
   EXPECT_EQ(camera->TakeLastError(), 0);
   EXPECT_TRUE(TakeMessages(window.get()).empty());
 }

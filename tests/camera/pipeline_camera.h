@@ -22,6 +22,7 @@ class PipelineCamera {
  public:
   PipelineCamera() {
     for (auto image : kImages) (camera.*image) = std::make_unique<CDibImage>();
+    CTavroTestPeer::Preview(camera).CreateDisplayImage();
     FILTERBLOCK& filter = camera.m_filter;
     filter = {};
     filter.nBayerGainRed = filter.nBayerGainGreen = filter.nBayerGainBlue = 100;
@@ -62,8 +63,8 @@ class PipelineCamera {
   CDibImage& Result() { return *camera.ImageForMode(); }
 
   static constexpr std::unique_ptr<CDibImage> CTavro::*kImages[] = {
-      &CTavro::m_pImage8,  &CTavro::m_pImage16, &CTavro::m_pImage24,   &CTavro::m_pImage32,
-      &CTavro::m_pImage48, &CTavro::m_pImage64, &CTavro::m_pImageWork, &CTavro::m_pImageDisplay};
+      &CTavro::m_pImage8,  &CTavro::m_pImage16, &CTavro::m_pImage24, &CTavro::m_pImage32,
+      &CTavro::m_pImage48, &CTavro::m_pImage64, &CTavro::m_pImageWork};
 
   CTavro camera;
 };

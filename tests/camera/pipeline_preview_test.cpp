@@ -44,6 +44,8 @@ TEST_F(PipelineDuringPreview, SwitchedTo24BitsTheFramesComeWithoutSharpness) {
             1);
   NextFrameReady();
   {
+    // The camera's lock order: the operation lock before the frame lock, which the switch takes.
+    tv::CsLock operation(camera.m_csOperation);
     tv::CsLock lock(camera.m_csFrame);
     ASSERT_EQ(camera.m_pImageWork->BitCount(), 32);
     std::memset(camera.m_pImage24->Bits(), 0, camera.m_pImage24->PixelBytes());

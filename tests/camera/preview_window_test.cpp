@@ -46,12 +46,12 @@ tv::SurfaceCopy Surface(HWND window) {
   return surface;
 }
 
-class PreviewWindow : public testing::Test, public AcquisitionCamera {
+class PreviewWindows : public testing::Test, public AcquisitionCamera {
  protected:
-  PreviewWindow() : PreviewWindow(kWidth, kHeight) {}
-  PreviewWindow(int width, int height) : AcquisitionCamera(width, height) {
+  PreviewWindows() : PreviewWindows(kWidth, kHeight) {}
+  PreviewWindows(int width, int height) : AcquisitionCamera(width, height) {
     // The placement after initialisation: a top-level window of the capture size.
-    camera.m_rcPreview = {0, 0, width, height};
+    CTavroTestPeer::Preview(camera).Place(nullptr, {0, 0, width, height});
   }
 
   // A processed frame in the images, then drawn as the worker draws it.
@@ -64,7 +64,7 @@ class PreviewWindow : public testing::Test, public AcquisitionCamera {
   // Every pixel of the window shows the source at 1:1, memory row 0 at the top.
   void ExpectOneToOne(const CDibImage& source) {
     ASSERT_TRUE(HasDetail(source));
-    const tv::SurfaceCopy surface = Surface(camera.m_hPreviewWnd);
+    const tv::SurfaceCopy surface = Surface(PreviewWindowTestPeer::Window(camera));
     ASSERT_EQ(surface.width, source.Width());
     ASSERT_EQ(surface.height, source.Height());
     for (int y = 0; y < surface.height; ++y) {
@@ -78,7 +78,7 @@ class PreviewWindow : public testing::Test, public AcquisitionCamera {
   // scaling turns the rows over into the display image, which the window shows bottom-up.
   void ExpectScaled(const CDibImage& source) {
     ASSERT_TRUE(HasDetail(source));
-    const tv::SurfaceCopy surface = Surface(camera.m_hPreviewWnd);
+    const tv::SurfaceCopy surface = Surface(PreviewWindowTestPeer::Window(camera));
     const float xScale = static_cast<float>(source.Width()) / surface.width;
     const float yScale = static_cast<float>(source.Height()) / surface.height;
     for (int y = 0; y < surface.height; ++y) {
@@ -94,13 +94,13 @@ class PreviewWindow : public testing::Test, public AcquisitionCamera {
   }
 };
 
-TEST_F(PreviewWindow, TheDefaultTopLevelWindowHasTheCaptureSizeAndIsCentred) {
+TEST_F(PreviewWindows, TheDefaultTopLevelWindowHasTheCaptureSizeAndIsCentred) {
   // The placement's own values are not used for a top-level window, only that it is set.
-  camera.m_rcPreview = {5, 6, 7, 8};
+  CTavroTestPeer::Preview(camera).Place(nullptr, {5, 6, 7, 8});
   ASSERT_EQ(camera.OpenPreviewWindow(), 1);
-  const HWND window = camera.m_hPreviewWnd;
+  const HWND window = PreviewWindowTestPeer::Window(camera);
   ASSERT_NE(window, nullptr);
-  ASSERT_NE(camera.m_hPreviewDC, nullptr);
+  ASSERT_NE(PreviewWindowTestPeer::DeviceContext(camera), nullptr);
   EXPECT_EQ(tv::GetWindowTitle(window), "Active Window");
   EXPECT_EQ(tv::GetWindowStyle(window), 0x16CF0000u);
   EXPECT_EQ(tv::GetParentWindow(window), nullptr);
@@ -119,18 +119,18 @@ TEST_F(PreviewWindow, TheDefaultTopLevelWindowHasTheCaptureSizeAndIsCentred) {
   EXPECT_TRUE(Codes().empty());
 }
 
-TEST_F(PreviewWindow, OnAScreenSmallerThanTheWindowItStartsAtZero) {
+TEST_F(PreviewWindows, OnAScreenSmallerThanTheWindowItStartsAtZero) {
   const ScopedEnv screen("TAVRO_SCREEN", std::to_string(kWidth + kFrameWidth + 40) + "x50");
   ASSERT_EQ(camera.OpenPreviewWindow(), 1);
   tv::Rect outer{};
-  ASSERT_TRUE(tv::GetWindowRect(camera.m_hPreviewWnd, &outer));
+  ASSERT_TRUE(tv::GetWindowRect(PreviewWindowTestPeer::Window(camera), &outer));
   EXPECT_EQ(outer.left, 20);
   EXPECT_EQ(outer.top, 0);
 }
 
-TEST_F(PreviewWindow, EachWindowHasAClassOfItsOwnNamedAfterTheCamera) {
+TEST_F(PreviewWindows, EachWindowHasAClassOfItsOwnNamedAfterTheCamera) {
   ASSERT_EQ(camera.OpenPreviewWindow(), 1);
-  const std::string name = camera.m_szWndClass;
+  const std::string name = PreviewWindowTestPeer::ClassName(camera);
   char prefix[32];
   std::snprintf(prefix, sizeof prefix, "VideoRenderer_%08x_",
                 static_cast<unsigned>(reinterpret_cast<uintptr_t>(&camera)));
@@ -139,35 +139,35 @@ TEST_F(PreviewWindow, EachWindowHasAClassOfItsOwnNamedAfterTheCamera) {
 }
 
 // The earlier window and its class would otherwise be left behind, out of reach.
-TEST_F(PreviewWindow, OpeningAgainReplacesTheWindowAndItsClass) {
+TEST_F(PreviewWindows, OpeningAgainReplacesTheWindowAndItsClass) {
   ASSERT_EQ(camera.OpenPreviewWindow(), 1);
-  const HWND first = camera.m_hPreviewWnd;
-  const std::string firstClass = camera.m_szWndClass;
+  const HWND first = PreviewWindowTestPeer::Window(camera);
+  const std::string firstClass = PreviewWindowTestPeer::ClassName(camera);
   ASSERT_EQ(camera.OpenPreviewWindow(), 1);
   EXPECT_FALSE(tv::IsWindow(first));
   EXPECT_FALSE(tv::IsWindowClassRegistered(firstClass));
-  EXPECT_TRUE(tv::IsWindow(camera.m_hPreviewWnd));
-  EXPECT_NE(camera.m_szWndClass, firstClass);
+  EXPECT_TRUE(tv::IsWindow(PreviewWindowTestPeer::Window(camera)));
+  EXPECT_NE(PreviewWindowTestPeer::ClassName(camera), firstClass);
 
-  const HWND second = camera.m_hPreviewWnd;
-  const std::string secondClass = camera.m_szWndClass;
+  const HWND second = PreviewWindowTestPeer::Window(camera);
+  const std::string secondClass = PreviewWindowTestPeer::ClassName(camera);
   ASSERT_EQ(camera.Close(), 1);
   EXPECT_FALSE(tv::IsWindow(second));
   EXPECT_FALSE(tv::IsWindowClassRegistered(secondClass));
-  EXPECT_EQ(camera.m_hPreviewWnd, nullptr);
-  EXPECT_EQ(camera.m_hPreviewDC, nullptr);
-  EXPECT_STREQ(camera.m_szWndClass, "");
+  EXPECT_EQ(PreviewWindowTestPeer::Window(camera), nullptr);
+  EXPECT_EQ(PreviewWindowTestPeer::DeviceContext(camera), nullptr);
+  EXPECT_STREQ(PreviewWindowTestPeer::ClassName(camera), "");
 }
 
-TEST_F(PreviewWindow, NoParentAndNoPlacementMeansNoWindow) {
+TEST_F(PreviewWindows, NoParentAndNoPlacementMeansNoWindow) {
   ASSERT_EQ(camera.SetPreviewWindow(nullptr, 0, 0, 0, 0), 1);
   ASSERT_EQ(camera.Preview(), 1);
-  EXPECT_EQ(camera.m_hPreviewWnd, nullptr);
-  EXPECT_STREQ(camera.m_szWndClass, "");
+  EXPECT_EQ(PreviewWindowTestPeer::Window(camera), nullptr);
+  EXPECT_STREQ(PreviewWindowTestPeer::ClassName(camera), "");
   EXPECT_EQ(camera.m_nMode.load(), CTavro::kModePreview);
 }
 
-TEST_F(PreviewWindow, AWindowWithoutDeviceContextIsCodeFour) {
+TEST_F(PreviewWindows, AWindowWithoutDeviceContextIsCodeFour) {
   const int quota = tv::SetGdiHandleQuota(tv::GdiHandleCount());
   const int result = camera.Preview();
   tv::SetGdiHandleQuota(quota);
@@ -176,19 +176,19 @@ TEST_F(PreviewWindow, AWindowWithoutDeviceContextIsCodeFour) {
   EXPECT_EQ(camera.m_nMode.load(), CTavro::kModeIdle);
 }
 
-TEST_F(PreviewWindow, AtCaptureSizeTheFrameIsOneCopyTurnedOver) {
+TEST_F(PreviewWindows, AtCaptureSizeTheFrameIsOneCopyTurnedOver) {
   CTavroTestPeer::SetColorModeIndex(camera, 2);
   ASSERT_EQ(camera.OpenPreviewWindow(), 1);
-  const uint64_t before = tv::WindowDrawCount(camera.m_hPreviewWnd);
+  const uint64_t before = tv::WindowDrawCount(PreviewWindowTestPeer::Window(camera));
   ShootAndDraw();
-  EXPECT_EQ(tv::WindowDrawCount(camera.m_hPreviewWnd), before + 1);
+  EXPECT_EQ(tv::WindowDrawCount(PreviewWindowTestPeer::Window(camera)), before + 1);
   ExpectOneToOne(*camera.m_pImage24);
   // The display image, sized by the preparation, is not used.
-  EXPECT_FALSE(HasDetail(*camera.m_pImageDisplay));
+  EXPECT_FALSE(HasDetail(*PreviewWindowTestPeer::DisplayImage(camera)));
 }
 
 // The 32, 48 and 64-bit images are shown through their 24-bit conversion.
-TEST_F(PreviewWindow, DeepColourModesAreShownThroughTheTwentyFourBitImage) {
+TEST_F(PreviewWindows, DeepColourModesAreShownThroughTheTwentyFourBitImage) {
   for (const int32_t bits : {32, 48, 64}) {
     ASSERT_EQ(camera.SetColorMode(bits), 1);
     ASSERT_EQ(camera.OpenPreviewWindow(), 1);
@@ -199,11 +199,11 @@ TEST_F(PreviewWindow, DeepColourModesAreShownThroughTheTwentyFourBitImage) {
 
 // The 16-bit grey picture is converted into the 8-bit image and always scaled into the display
 // image, also at 1:1; the 8-bit grey picture at 1:1 is not.
-TEST_F(PreviewWindow, SixteenBitGreyAlwaysGoesThroughTheDisplayImage) {
+TEST_F(PreviewWindows, SixteenBitGreyAlwaysGoesThroughTheDisplayImage) {
   ASSERT_EQ(camera.SetColorMode(16), 1);
   ASSERT_EQ(camera.OpenPreviewWindow(), 1);
   ShootAndDraw();
-  const CDibImage& display = *camera.m_pImageDisplay;
+  const CDibImage& display = *PreviewWindowTestPeer::DisplayImage(camera);
   ASSERT_TRUE(HasDetail(display));
   EXPECT_EQ(display.BitCount(), 8);
   EXPECT_EQ(display.Width(), kWidth);
@@ -219,36 +219,36 @@ TEST_F(PreviewWindow, SixteenBitGreyAlwaysGoesThroughTheDisplayImage) {
   ASSERT_EQ(camera.SetColorMode(8), 1);
   ASSERT_EQ(camera.OpenPreviewWindow(), 1);
   ShootAndDraw();
-  EXPECT_FALSE(HasDetail(*camera.m_pImageDisplay));
+  EXPECT_FALSE(HasDetail(*PreviewWindowTestPeer::DisplayImage(camera)));
   ExpectOneToOne(*camera.m_pImage8);
 }
 
-TEST_F(PreviewWindow, AHiddenWindowDrawsNothing) {
+TEST_F(PreviewWindows, AHiddenWindowDrawsNothing) {
   ASSERT_EQ(camera.OpenPreviewWindow(), 1);
-  ASSERT_TRUE(tv::ShowWindow(camera.m_hPreviewWnd, false));
-  const uint64_t before = tv::WindowDrawCount(camera.m_hPreviewWnd);
+  ASSERT_TRUE(tv::ShowWindow(PreviewWindowTestPeer::Window(camera), false));
+  const uint64_t before = tv::WindowDrawCount(PreviewWindowTestPeer::Window(camera));
   ShootAndDraw();
-  EXPECT_EQ(tv::WindowDrawCount(camera.m_hPreviewWnd), before);
+  EXPECT_EQ(tv::WindowDrawCount(PreviewWindowTestPeer::Window(camera)), before);
 }
 
-TEST_F(PreviewWindow, AResizedWindowGetsADisplayImageOfItsNewSize) {
+TEST_F(PreviewWindows, AResizedWindowGetsADisplayImageOfItsNewSize) {
   ASSERT_EQ(camera.OpenPreviewWindow(), 1);
   tv::Rect outer{};
-  ASSERT_TRUE(tv::GetWindowRect(camera.m_hPreviewWnd, &outer));
-  ASSERT_TRUE(tv::MoveWindow(camera.m_hPreviewWnd, outer.left, outer.top, 100 + kFrameWidth,
+  ASSERT_TRUE(tv::GetWindowRect(PreviewWindowTestPeer::Window(camera), &outer));
+  ASSERT_TRUE(tv::MoveWindow(PreviewWindowTestPeer::Window(camera), outer.left, outer.top, 100 + kFrameWidth,
                              70 + kFrameHeight));
   ShootAndDraw();
-  EXPECT_EQ(camera.m_pImageDisplay->Width(), 100);
-  EXPECT_EQ(camera.m_pImageDisplay->Height(), 70);
-  EXPECT_EQ(camera.m_pImageDisplay->BitCount(), 24);
+  EXPECT_EQ(PreviewWindowTestPeer::DisplayImage(camera)->Width(), 100);
+  EXPECT_EQ(PreviewWindowTestPeer::DisplayImage(camera)->Height(), 70);
+  EXPECT_EQ(PreviewWindowTestPeer::DisplayImage(camera)->BitCount(), 24);
   ExpectScaled(*camera.m_pImage24);
 }
 
 // The worker draws each frame; Close takes the frame lock before it releases the window's
 // device context and destroys the window, so a frame being drawn never meets a released one.
-TEST_F(PreviewWindow, TheWorkerDrawsEveryFrameAndCloseWaitsForTheFrameLock) {
+TEST_F(PreviewWindows, TheWorkerDrawsEveryFrameAndCloseWaitsForTheFrameLock) {
   ASSERT_EQ(camera.Preview(), 1);
-  const HWND window = camera.m_hPreviewWnd;
+  const HWND window = PreviewWindowTestPeer::Window(camera);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (tv::WindowDrawCount(window) < 3 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -267,9 +267,9 @@ TEST_F(PreviewWindow, TheWorkerDrawsEveryFrameAndCloseWaitsForTheFrameLock) {
   EXPECT_TRUE(Codes().empty());
 }
 
-class ChildPreviewWindow : public PreviewWindow {
+class ChildPreviewWindow : public PreviewWindows {
  protected:
-  ChildPreviewWindow() : PreviewWindow(128, 96) {}
+  ChildPreviewWindow() : PreviewWindows(128, 96) {}
   void SetUp() override {
     parent = TvCreateWindow(nullptr, 0, 0, 400, 300, "application");
     ASSERT_NE(parent, nullptr);
@@ -284,7 +284,7 @@ class ChildPreviewWindow : public PreviewWindow {
 TEST_F(ChildPreviewWindow, GetsThePlacementAndTheFrameScaledByNearestNeighbour) {
   ASSERT_EQ(camera.SetPreviewWindow(parent, 10, 20, 320, 240), 1);
   ASSERT_EQ(camera.OpenPreviewWindow(), 1);
-  const HWND child = camera.m_hPreviewWnd;
+  const HWND child = PreviewWindowTestPeer::Window(camera);
   EXPECT_EQ(tv::GetParentWindow(child), parent);
   EXPECT_EQ(tv::GetWindowTitle(child), "ActiveMovie Window");
   EXPECT_EQ(tv::GetWindowStyle(child), 0x52000000u);
@@ -297,8 +297,8 @@ TEST_F(ChildPreviewWindow, GetsThePlacementAndTheFrameScaledByNearestNeighbour) 
   EXPECT_EQ(outer.Height(), 240);
 
   ShootAndDraw();
-  EXPECT_EQ(camera.m_pImageDisplay->Width(), 320);
-  EXPECT_EQ(camera.m_pImageDisplay->Height(), 240);
+  EXPECT_EQ(PreviewWindowTestPeer::DisplayImage(camera)->Width(), 320);
+  EXPECT_EQ(PreviewWindowTestPeer::DisplayImage(camera)->Height(), 240);
   ExpectScaled(*camera.m_pImage24);
 }
 
@@ -307,7 +307,7 @@ TEST_F(ChildPreviewWindow, GreyFramesAreScaledThroughAGreyDisplayImage) {
   ASSERT_EQ(camera.SetPreviewWindow(parent, 0, 0, 50, 30), 1);
   ASSERT_EQ(camera.OpenPreviewWindow(), 1);
   ShootAndDraw();
-  EXPECT_EQ(camera.m_pImageDisplay->BitCount(), 8);
+  EXPECT_EQ(PreviewWindowTestPeer::DisplayImage(camera)->BitCount(), 8);
   ExpectScaled(*camera.m_pImage8);
 }
 

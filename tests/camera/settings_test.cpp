@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "camera/tavro_test_peer.h"
+#include "camera/video_format.h"
 #include "imaging/dib_image.h"
 #include "message_helpers.h"
 
@@ -46,14 +49,12 @@ TEST_P(ColorModeTable, SelectsTheOutputAndRawImages) {
             mode.sixteenBit ? camera.m_pImage16.get() : camera.m_pImage8.get());
 }
 
-INSTANTIATE_TEST_SUITE_P(AllModes, ColorModeTable,
-                         testing::Values(ColorModeCase{8, 0, 8, false},
-                                         ColorModeCase{16, 1, 10, true},
-                                         ColorModeCase{24, 2, 24, false},
-                                         ColorModeCase{32, 3, 32, false},
-                                         ColorModeCase{48, 4, 42, true},
-                                         ColorModeCase{64, 5, 58, true}),
-                         [](const auto& info) { return std::to_string(info.param.bits); });
+INSTANTIATE_TEST_SUITE_P(
+    AllModes, ColorModeTable,
+    testing::Values(ColorModeCase{8, 0, 8, false}, ColorModeCase{16, 1, 10, true},
+                    ColorModeCase{24, 2, 24, false}, ColorModeCase{32, 3, 32, false},
+                    ColorModeCase{48, 4, 42, true}, ColorModeCase{64, 5, 58, true}),
+    [](const auto& info) { return std::to_string(info.param.bits); });
 
 TEST(ColorMode, RefusedBitCountsReportNineAndKeepTheMode) {
   MessageWindow window;
@@ -82,6 +83,24 @@ TEST(ColorMode, IndexOutsideTheTableHasNoImagesAndNoWidth) {
     EXPECT_FALSE(camera.IsEightBitTransfer());
     EXPECT_FALSE(camera.IsSixteenBitTransfer());
   }
+}
+
+// The worker reads the colour mode at each frame while an application thread sets it: every read
+// gives a mode that was set, never a mix.
+TEST(ColorModeThreads, AReaderSeesOnlyModesThatWereSet) {
+  ErrorReporter errors;
+  VideoFormat format(errors);
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    while (!done) {
+      const int bits = format.GetColorMode();
+      EXPECT_TRUE(bits == 8 || bits == 24 || bits == 42) << bits;
+    }
+  });
+  for (int i = 0; i < 2000; ++i) format.SetColorMode(i % 2 == 0 ? 24 : 48);
+  done = true;
+  reader.join();
+  EXPECT_EQ(format.GetColorMode(), 42);
 }
 
 TEST(SubSample, OnlyZeroIsTakenAndRefusalsReportNothing) {

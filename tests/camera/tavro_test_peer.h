@@ -16,6 +16,8 @@ struct CTavroTestPeer {
   static const ExposureTime& Exposure(const CTavro& camera) { return camera.m_exposure; }
   static StoredSettings& Settings(CTavro& camera) { return camera.m_settings; }
   static DeviceSelection& Selection(CTavro& camera) { return camera.m_selection; }
+  static PreviewWindow& Preview(CTavro& camera) { return camera.m_preview; }
+  static Recorder& Recording(CTavro& camera) { return camera.m_recorder; }
   // Gives the camera a driver (or none) without Init.
   static void SetDriver(CTavro& camera, std::unique_ptr<CTavro518QXRQTSdk> driver);
   // Values no setter takes: mode indexes outside the table, sub-sampling codes other than 0.
@@ -59,6 +61,25 @@ struct StoredSettingsTestPeer {
   }
 };
 
+// The preview window's handles, class and display image as they stand.
+struct PreviewWindowTestPeer {
+  static HWND Window(CTavro& camera) { return Of(camera).m_hPreviewWnd; }
+  static tv::HDC DeviceContext(CTavro& camera) { return Of(camera).m_hPreviewDC; }
+  static const char* ClassName(CTavro& camera) { return Of(camera).m_szWndClass; }
+  static PREVIEWRECT Placement(CTavro& camera) { return Of(camera).m_rcPreview; }
+  static const CDibImage* DisplayImage(CTavro& camera) { return Of(camera).m_pImageDisplay.get(); }
+
+ private:
+  static PreviewWindow& Of(CTavro& camera) { return CTavroTestPeer::Preview(camera); }
+};
+
+// Whether the worker has announced a frame the recorder has not taken yet.
+struct RecorderTestPeer {
+  static int32_t NewFrame(CTavro& camera) {
+    return CTavroTestPeer::Recording(camera).m_avi.bNewFrame.load();
+  }
+};
+
 struct DeviceSelectionTestPeer {
   // The number settings are stored under, without selecting a device.
   static void SetCameraNumber(DeviceSelection& selection, int32_t number) {
@@ -66,8 +87,7 @@ struct DeviceSelectionTestPeer {
   }
 };
 
-inline void CTavroTestPeer::SetDriver(CTavro& camera,
-                                      std::unique_ptr<CTavro518QXRQTSdk> driver) {
+inline void CTavroTestPeer::SetDriver(CTavro& camera, std::unique_ptr<CTavro518QXRQTSdk> driver) {
   CameraDeviceTestPeer::SetDriver(camera.m_device, std::move(driver));
 }
 

@@ -54,7 +54,7 @@ TEST(StopDuringWaitFrame, EndsTheConsumersWaitAtOnceEveryTime) {
 }
 
 // Single shots in trigger mode, with a trigger wait far longer than any test may take.
-class CancelledShot : public ::testing::Test {
+class TriggeredShot : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(driver.SetFrameGeometry(0, 0, 64, 48, 0), 0);
@@ -70,7 +70,7 @@ class CancelledShot : public ::testing::Test {
   ModelProbe driver;
 };
 
-TEST_F(CancelledShot, AShotWaitingForItsTriggerReturnsAtOnce) {
+TEST_F(TriggeredShot, ACancelEndsAShotWaitingForItsTriggerAtOnce) {
   auto shot = std::async(std::launch::async, [this] { return driver.ShootFrame(); });
   ASSERT_TRUE(WaitUntil([] { return FrameRequests() == 1; }));
   driver.CancelShot();
@@ -81,8 +81,26 @@ TEST_F(CancelledShot, AShotWaitingForItsTriggerReturnsAtOnce) {
   EXPECT_EQ(CameraAt(0).FramesDelivered(), 0u);
 }
 
+// The shot's wait holds no lock of the driver: the exchanges of another thread go on meanwhile.
+TEST_F(TriggeredShot, OtherThreadsExchangeWithTheCameraWhileAShotWaits) {
+  auto shot = std::async(std::launch::async, [this] { return driver.ShootFrame(); });
+  ASSERT_TRUE(WaitUntil([] { return FrameRequests() == 1; }));
+  auto exchanges = std::async(std::launch::async, [this] {
+    uint8_t clock = 9;
+    return driver.WriteSensorRegister(300, 77) + driver.SetExposure(500) +
+           driver.GetClockMode(&clock);
+  });
+  ASSERT_TRUE(ReadySoon(exchanges));
+  EXPECT_EQ(exchanges.get(), 3);
+  EXPECT_EQ(CameraAt(0).Register(300), 77u);
+  EXPECT_EQ(shot.wait_for(0ms), std::future_status::timeout) << "the shot still waits";
+  CameraAt(0).FireTrigger();
+  ASSERT_TRUE(ReadySoon(shot));
+  EXPECT_EQ(shot.get(), device::kOk);
+}
+
 // The cancel also holds for a shot that had not begun when it came, until the handle is closed.
-TEST_F(CancelledShot, HoldsForLaterShotsUntilTheShotHandleIsClosed) {
+TEST_F(TriggeredShot, ACancelHoldsForLaterShotsUntilTheShotHandleIsClosed) {
   driver.CancelShot();
   EXPECT_EQ(driver.ShootFrame(), device::kShotCancelled);
   EXPECT_EQ(driver.ShootFrame(), device::kShotCancelled);
@@ -95,7 +113,7 @@ TEST_F(CancelledShot, HoldsForLaterShotsUntilTheShotHandleIsClosed) {
   EXPECT_EQ(CameraAt(0).FramesDelivered(), 1u);
 }
 
-TEST_F(CancelledShot, DoesNotTouchARunningTransfer) {
+TEST_F(TriggeredShot, ACancelDoesNotTouchARunningTransfer) {
   ASSERT_EQ(driver.StartTransfer(), device::kOk);
   driver.CancelShot();
   CameraAt(0).FireTrigger();
