@@ -35,8 +35,9 @@ class AnalogDialog;
 // history. Every export forwards to one of these. Operations return 1 (or the value asked for) on
 // success and 0 on failure, with the reason reported through ReportError or PostErrorOnly.
 //
-// The members are the camera's state that the acquisition, imaging, settings and dialog code
-// share by name, so they are public.
+// The parts declared first own the device, the settings and the error history; the operations
+// forward to them. The public members are the acquisition, imaging and recording state that
+// code still shares by name.
 //
 // Threads: any application thread may call any operation, while the camera's acquisition worker
 // and recorder thread run. Two locks, always taken in this order:

@@ -33,8 +33,8 @@ int32_t NextWriteIndex(int32_t written, int32_t held, int32_t size) {
 
 void CKLVSdkLib::ResetDefaults() {
   m_bSixteenBit = 0;
-  StoreGeometry(kDefaultRawWidth, kDefaultCropX, kDefaultCopyWidth, kDefaultRawLines,
-                kDefaultCropY, kDefaultCopyHeight);
+  StoreGeometry(kDefaultRawWidth, kDefaultCropX, kDefaultCopyWidth, kDefaultRawLines, kDefaultCropY,
+                kDefaultCopyHeight);
   m_nVariant = 0;
   m_nTriggerWaitMs = device::kDefaultTriggerWaitMs;
   CloseShotHandle();
@@ -54,8 +54,7 @@ int CKLVSdkLib::AllocateFrameBuffers(int rawWidth, int cropX, int width, int raw
                                      int height, int count) {
   // The window must lie inside the transmitted frame: a negative crop offset or one that pushes
   // the window past the line's end would make the copy-out read outside the frame.
-  if (rawWidth <= 0 || width <= 0 || rawWidth < width || cropX < 0 ||
-      rawWidth - width < cropX) {
+  if (rawWidth <= 0 || width <= 0 || rawWidth < width || cropX < 0 || rawWidth - width < cropX) {
     return device::kBadLineGeometry;
   }
   if (rawLines <= 0 || height <= 0 || cropY < 0 || rawLines - height < cropY) {

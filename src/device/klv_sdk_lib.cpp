@@ -55,8 +55,7 @@ int Transfer(tv::DeviceHandle h, uint32_t code, uint32_t pipe, uint32_t length, 
 }
 
 // PipeRead / PipeWrite: the transfer must move exactly length bytes.
-int ExactTransfer(tv::DeviceHandle h, uint32_t pipe, uint32_t length, void* buffer,
-                  bool inDirect) {
+int ExactTransfer(tv::DeviceHandle h, uint32_t pipe, uint32_t length, void* buffer, bool inDirect) {
   if (h == nullptr) return device::kNoDevice;
   uint32_t moved = 0;
   const int result = CKLVSdkLib::PipeTransfer(h, pipe, length, buffer, &moved, inDirect);
@@ -116,12 +115,12 @@ int CKLVSdkLib::CloseDevice(tv::DeviceHandle* handle) {
 
 int CKLVSdkLib::PipeTransfer(tv::DeviceHandle h, uint32_t pipe, uint32_t length, void* buffer,
                              uint32_t* returned, bool inDirect) {
-  return Transfer(h, inDirect ? IOCTL_PIPE_IN_DIRECT : IOCTL_PIPE_OUT_DIRECT, pipe, length,
-                  buffer, returned);
+  return Transfer(h, inDirect ? IOCTL_PIPE_IN_DIRECT : IOCTL_PIPE_OUT_DIRECT, pipe, length, buffer,
+                  returned);
 }
 
-int CKLVSdkLib::PipeTransferLarge(tv::DeviceHandle h, uint32_t pipe, uint32_t length,
-                                  void* buffer, uint32_t* returned, bool inDirect) {
+int CKLVSdkLib::PipeTransferLarge(tv::DeviceHandle h, uint32_t pipe, uint32_t length, void* buffer,
+                                  uint32_t* returned, bool inDirect) {
   return Transfer(h, inDirect ? IOCTL_PIPE_LARGE_IN_DIRECT : IOCTL_PIPE_LARGE_OUT_DIRECT, pipe,
                   length, buffer, returned);
 }

@@ -20,18 +20,18 @@ constexpr uint32_t IOCTL_SET_PARAMETER = tv::kIoctlSetParameter;
 // Result codes of the driver layer (the camera layer turns them into its own error codes).
 namespace device {
 constexpr int kOk = 0;
-constexpr int kTooFewBuffers = 1;       // AllocateFrameBuffers: fewer than 2 ring buffers
-constexpr int kBadLineGeometry = 3;     // AllocateFrameBuffers: line width
-constexpr int kBadFrameHeight = 4;      // AllocateFrameBuffers: lines per frame
-constexpr int kNoFrameMemory = 7;       // frame memory missing or too small for the geometry
-constexpr int kNoDevice = 10;           // null handle, or the device cannot be opened
-constexpr int kTransferFailed = 12;     // PipeRead / PipeWrite: failed, or another byte count
-constexpr int kNoDestination = 14;      // copy-out: null destination, or one too small
-constexpr int kFrameReadFailed = 19;    // a frame read failed or moved another byte count
-constexpr int kThreadNotStarted = 20;   // the transfer thread could not be created
-constexpr int kAlreadyRunning = 21;     // a continuous transfer is running
-constexpr int kBadDeviceIndex = 22;     // device slot outside 0..31
-constexpr int kShotCancelled = 23;      // ShootFrame: CancelShot ended or refused the shot
+constexpr int kTooFewBuffers = 1;      // AllocateFrameBuffers: fewer than 2 ring buffers
+constexpr int kBadLineGeometry = 3;    // AllocateFrameBuffers: line width
+constexpr int kBadFrameHeight = 4;     // AllocateFrameBuffers: lines per frame
+constexpr int kNoFrameMemory = 7;      // frame memory missing or too small for the geometry
+constexpr int kNoDevice = 10;          // null handle, or the device cannot be opened
+constexpr int kTransferFailed = 12;    // PipeRead / PipeWrite: failed, or another byte count
+constexpr int kNoDestination = 14;     // copy-out: null destination, or one too small
+constexpr int kFrameReadFailed = 19;   // a frame read failed or moved another byte count
+constexpr int kThreadNotStarted = 20;  // the transfer thread could not be created
+constexpr int kAlreadyRunning = 21;    // a continuous transfer is running
+constexpr int kBadDeviceIndex = 22;    // device slot outside 0..31
+constexpr int kShotCancelled = 23;     // ShootFrame: CancelShot ended or refused the shot
 
 // Results of WaitFrame.
 constexpr int kWaitIdle = 0;        // no transfer runs
@@ -116,8 +116,8 @@ class CKLVSdkLib {
   // --- Frame transfer engine ---
   void ResetDefaults();
   // kAlreadyRunning while a transfer runs: its thread writes into the ring.
-  int AllocateFrameBuffers(int rawWidth, int cropX, int width, int rawLines, int cropY,
-                           int height, int count);
+  int AllocateFrameBuffers(int rawWidth, int cropX, int width, int rawLines, int cropY, int height,
+                           int count);
   // Does nothing while a transfer runs.
   void FreeFrameBuffers();
   // kNoFrameMemory when no frame buffers are allocated.

@@ -80,8 +80,8 @@ TEST_F(ConcurrentRequests, EveryReplyReachesTheThreadThatAsked) {
       if (!driver.ReadPort(port, &value) || value != expected) ++wrongReplies;
     };
   };
-  RunTogether({asker(7, 0x5A), asker(9, 0xC3),
-               [&](int round) { driver.WriteSensorRegister(400, round); }});
+  RunTogether(
+      {asker(7, 0x5A), asker(9, 0xC3), [&](int round) { driver.WriteSensorRegister(400, round); }});
   EXPECT_EQ(wrongReplies, 0);
 }
 

@@ -78,17 +78,17 @@ TEST_P(RegisterWire, SendsTheBankFormatAndShadowsTheWholeValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Banks, RegisterWire,
-    ::testing::Values(
-        RegisterCase{35, 63, Wire({0x04, 16, 0x23, 0xFC, 0x00, 0x00}), 63},
-        RegisterCase{384, 114689, Wire({0x04, 32, 0x80, 0x05, 0x00, 0x07}), 114689},
-        // word (0xABCD << 10) + 300 = 0x02AF352C
-        RegisterCase{300, 0xABCD, Wire({0x04, 26, 0x2C, 0x35, 0xAF, 0x02}), 0xABCD},
-        // wider than the bank: masked on the wire, whole in the shadow
-        RegisterCase{35, 0x1FF, Wire({0x04, 16, 0x23, 0xFC, 0x00, 0x00}), 63},
-        RegisterCase{300, 0x12345, Wire({0x04, 26, 0x2C, 0x15, 0x8D, 0x00}), 0x2345},
-        RegisterCase{1023, -1, Wire({0x04, 32, 0xFF, 0xFF, 0xFF, 0xFF}), 0x3FFFFF},
-        // the address travels as an unsigned 16-bit number
-        RegisterCase{0x10000 + 35, 63, Wire({0x04, 16, 0x23, 0xFC, 0x00, 0x00}), 63}));
+    ::testing::Values(RegisterCase{35, 63, Wire({0x04, 16, 0x23, 0xFC, 0x00, 0x00}), 63},
+                      RegisterCase{384, 114689, Wire({0x04, 32, 0x80, 0x05, 0x00, 0x07}), 114689},
+                      // word (0xABCD << 10) + 300 = 0x02AF352C
+                      RegisterCase{300, 0xABCD, Wire({0x04, 26, 0x2C, 0x35, 0xAF, 0x02}), 0xABCD},
+                      // wider than the bank: masked on the wire, whole in the shadow
+                      RegisterCase{35, 0x1FF, Wire({0x04, 16, 0x23, 0xFC, 0x00, 0x00}), 63},
+                      RegisterCase{300, 0x12345, Wire({0x04, 26, 0x2C, 0x15, 0x8D, 0x00}), 0x2345},
+                      RegisterCase{1023, -1, Wire({0x04, 32, 0xFF, 0xFF, 0xFF, 0xFF}), 0x3FFFFF},
+                      // the address travels as an unsigned 16-bit number
+                      RegisterCase{0x10000 + 35, 63, Wire({0x04, 16, 0x23, 0xFC, 0x00, 0x00}),
+                                   63}));
 
 TEST_F(DeviceRequests, RegistersOutsideTheBanksSendNothing) {
   for (int address : {192, 200, 255, 1024, -1}) {

@@ -64,8 +64,7 @@ inline Packet Wire(std::initializer_list<uint8_t> bytes) {
   return p;
 }
 
-inline std::vector<Packet> CommandsWithCode(const tv::camsim::CameraControl& camera,
-                                            uint8_t code) {
+inline std::vector<Packet> CommandsWithCode(const tv::camsim::CameraControl& camera, uint8_t code) {
   std::vector<Packet> out;
   for (const Packet& p : camera.Commands()) {
     if (p[0] == code) out.push_back(p);

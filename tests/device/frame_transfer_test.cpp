@@ -215,8 +215,8 @@ class Triggered : public ::testing::Test {
     ASSERT_EQ(driver.SetTriggerMode(1), 1);
     ASSERT_EQ(driver.StartTransfer(), device::kOk);
     // The thread has asked for its first frame and waits for the trigger.
-    ASSERT_TRUE(WaitUntil(
-        [] { return CommandsWithCode(CameraAt(0), CMD_FRAME_REQUEST).size() == 1; }));
+    ASSERT_TRUE(
+        WaitUntil([] { return CommandsWithCode(CameraAt(0), CMD_FRAME_REQUEST).size() == 1; }));
   }
   void TearDown() override {
     if (driver.m_xfer.bStopped.load() == 0) StopWithTriggers();
@@ -297,9 +297,8 @@ TEST_F(Triggered, SecondShortReadOfARunEndsItWithNineteen) {
   const std::size_t requests = CommandsWithCode(CameraAt(0), CMD_FRAME_REQUEST).size();
   CameraAt(0).FireTrigger();
   // The short frame is dropped and the same buffer asked for again, with no frame event.
-  ASSERT_TRUE(WaitUntil([&] {
-    return CommandsWithCode(CameraAt(0), CMD_FRAME_REQUEST).size() == requests + 1;
-  }));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return CommandsWithCode(CameraAt(0), CMD_FRAME_REQUEST).size() == requests + 1; }));
   EXPECT_EQ(driver.m_xfer.nWrite.load(), 0);
   EXPECT_EQ(driver.m_xfer.bStopped.load(), 0);
   DeliverFrame();

@@ -56,8 +56,8 @@ Packet SensorPacket(int address, int value) {
   const uint32_t mask = address < 192 ? 0x3F : address < 384 ? 0xFFFF : 0x3FFFFF;
   const uint8_t validBits = address < 192 ? 16 : address < 384 ? 26 : 32;
   const uint32_t word = ((static_cast<uint32_t>(value) & mask) << 10) + address;
-  return Wire({CMD_SENSOR_WRITE, validBits, uint8_t(word), uint8_t(word >> 8),
-               uint8_t(word >> 16), uint8_t(word >> 24)});
+  return Wire({CMD_SENSOR_WRITE, validBits, uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16),
+               uint8_t(word >> 24)});
 }
 
 // Every packet of the construction, in order: sample width, sensor reset and start-up with the
@@ -76,12 +76,12 @@ TEST(ModelConstruction, SendsTheDefaultStateInOrder) {
     expected.push_back(SensorPacket(address, value));
   }
   // 1,920,000 samples = 0x001D4C00
-  for (const Packet& p : {SensorPacket(54, 0), Wire({0x09, 0x00, 0x4C, 0x1D, 0x00}),
-                          Wire({0x25, 0, 0x00}), Wire({0x25, 1, 0x4C}), Wire({0x25, 2, 0x1D}),
-                          Wire({0x25, 3, 0x02}), Wire({0x25, 3, 0x00}), Wire({0x25, 11, 0}),
-                          SensorPacket(32, 11 | 0x10), SensorPacket(33, 1), SensorPacket(6, 0),
-                          SensorPacket(7, 8), SensorPacket(158, 0), SensorPacket(159, 1),
-                          SensorPacket(161, 0), SensorPacket(162, 1), SensorPacket(8, 0)}) {
+  for (const Packet& p :
+       {SensorPacket(54, 0), Wire({0x09, 0x00, 0x4C, 0x1D, 0x00}), Wire({0x25, 0, 0x00}),
+        Wire({0x25, 1, 0x4C}), Wire({0x25, 2, 0x1D}), Wire({0x25, 3, 0x02}), Wire({0x25, 3, 0x00}),
+        Wire({0x25, 11, 0}), SensorPacket(32, 11 | 0x10), SensorPacket(33, 1), SensorPacket(6, 0),
+        SensorPacket(7, 8), SensorPacket(158, 0), SensorPacket(159, 1), SensorPacket(161, 0),
+        SensorPacket(162, 1), SensorPacket(8, 0)}) {
     expected.push_back(p);
   }
   const std::vector<Packet> sent = CameraAt(0).Commands();
@@ -217,10 +217,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LargeCase{1200, 2, 0}));  // only a flag of exactly 1 doubles the count
 
 TEST_F(ModelDriver, RefusedGeometriesChangeNothing) {
-  const int refused[][5] = {{1, 0, 1600, 1200, 0}, {0, 0, 3, 100, 0},    {0, 0, 100, 2, 0},
-                            {0, 1, 1600, 1200, 0}, {-1, 0, 100, 100, 0}, {0, -1, 100, 100, 0},
-                            {0, 0, 100, 100, 4},   {0, 0, 100, 100, -1},
-                            {0, 0, 100, 3, 2}};  // a quarter of three lines is none
+  const int refused[][5] = {
+      {1, 0, 1600, 1200, 0}, {0, 0, 3, 100, 0},    {0, 0, 100, 2, 0},   {0, 1, 1600, 1200, 0},
+      {-1, 0, 100, 100, 0},  {0, -1, 100, 100, 0}, {0, 0, 100, 100, 4}, {0, 0, 100, 100, -1},
+      {0, 0, 100, 3, 2}};  // a quarter of three lines is none
   for (const auto& g : refused) {
     EXPECT_EQ(driver.SetFrameGeometry(g[0], g[1], g[2], g[3], g[4]), 1)
         << g[0] << "," << g[1] << " " << g[2] << "x" << g[3] << " sampling " << g[4];

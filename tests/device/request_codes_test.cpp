@@ -24,9 +24,7 @@ struct Request {
 // Answers every request; moves outSize bytes unless told to move a set count or to fail.
 class RecordingDevice : public tv::DeviceObject {
  public:
-  std::unique_ptr<tv::DeviceSession> Open() override {
-    return std::make_unique<Session>(this);
-  }
+  std::unique_ptr<tv::DeviceSession> Open() override { return std::make_unique<Session>(this); }
 
   std::vector<Request> Requests() const {
     std::lock_guard lock(mutex_);

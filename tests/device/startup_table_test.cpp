@@ -15,9 +15,9 @@ struct LineRun {
 
 // The ten line timing programs: registers, run boundaries and end words.
 const LineRun kLineRuns[] = {{512, 539, 0x3FE1E0}, {540, 581, 0x3FE780}, {582, 608, 0x3FE780},
-                         {609, 636, 0x3FE780}, {637, 660, 0x3FE780}, {661, 724, 0x3FE690},
-                         {725, 815, 0x3FE930}, {816, 878, 0x3FE930}, {879, 942, 0x3FE930},
-                         {943, 969, 0x3FE1E0}};
+                             {609, 636, 0x3FE780}, {637, 660, 0x3FE780}, {661, 724, 0x3FE690},
+                             {725, 815, 0x3FE930}, {816, 878, 0x3FE930}, {879, 942, 0x3FE930},
+                             {943, 969, 0x3FE1E0}};
 
 std::vector<device::SensorRegisterWrite> Slice(std::size_t from, std::size_t count) {
   const auto table = device::SensorStartupTable();
@@ -39,19 +39,19 @@ TEST(StartupTable, BeginsWithTheAnalogRegistersAndTheFrameProgram) {
   const auto frame = Slice(12, 17);
   for (int i = 0; i < 17; ++i) EXPECT_EQ(frame[i].address, i < 9 ? 384 + i : 400 + (i - 9));
   EXPECT_EQ(Values(frame),
-            (std::vector<int>{0x01C001, 0x220001, 0x260001, 0x07D002, 0x046003, 0x061030,
-                              0x046031, 0x0004E4, 0x3E04E4, 0x0D5001, 0x220001, 0x260001,
-                              0x130002, 0x16F009, 0x13000A, 0x0951FF, 0x3E01FF}));
+            (std::vector<int>{0x01C001, 0x220001, 0x260001, 0x07D002, 0x046003, 0x061030, 0x046031,
+                              0x0004E4, 0x3E04E4, 0x0D5001, 0x220001, 0x260001, 0x130002, 0x16F009,
+                              0x13000A, 0x0951FF, 0x3E01FF}));
 }
 
 TEST(StartupTable, LinePrograms) {
   const auto lines = Slice(29, 458);
   for (int i = 0; i < 458; ++i) ASSERT_EQ(lines[i].address, 512 + i);
-  const std::vector<int> firstRun = {
-      0x03200A, 0x07202D, 0x15002F, 0x012030, 0x334031, 0x236032, 0x126033, 0x028034,
-      0x060046, 0x02A058, 0x07C060, 0x162069, 0x06406A, 0x02007C, 0x16608D, 0x06808E,
-      0x12209F, 0x0240A0, 0x06A0B2, 0x1500FE, 0x0120FF, 0x076100, 0x030104, 0x070118,
-      0x07411C, 0x13C1DE, 0x03A1DF, 0x3FE1E0};
+  const std::vector<int> firstRun = {0x03200A, 0x07202D, 0x15002F, 0x012030, 0x334031, 0x236032,
+                                     0x126033, 0x028034, 0x060046, 0x02A058, 0x07C060, 0x162069,
+                                     0x06406A, 0x02007C, 0x16608D, 0x06808E, 0x12209F, 0x0240A0,
+                                     0x06A0B2, 0x1500FE, 0x0120FF, 0x076100, 0x030104, 0x070118,
+                                     0x07411C, 0x13C1DE, 0x03A1DF, 0x3FE1E0};
   EXPECT_EQ(Values(Slice(29, 28)), firstRun);
 
   for (const LineRun& run : kLineRuns) {
@@ -59,7 +59,7 @@ TEST(StartupTable, LinePrograms) {
     EXPECT_EQ(words.back().value, run.endWord) << run.first;
     int previousCount = -1;
     for (const auto& w : words) {
-      EXPECT_EQ(w.value & ~0x3FFFFF, 0) << w.address;  // 22-bit words
+      EXPECT_EQ(w.value & ~0x3FFFFF, 0) << w.address;          // 22-bit words
       EXPECT_GT(w.value & 0xFFF, previousCount) << w.address;  // the count rises
       previousCount = w.value & 0xFFF;
       if (w.address != run.last) {

@@ -17,7 +17,7 @@ using tavro::test::TestClock;
 constexpr auto kPromptly = 1000ms;
 
 struct Timed {
-  uint32_t clockMs;                         // on the process clock
+  uint32_t clockMs;                          // on the process clock
   std::chrono::steady_clock::duration real;  // on the system's clock
 };
 

@@ -41,7 +41,9 @@ TEST_P(EventResetTest, InitiallySetEventIsSignalled) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EventResetTest,
                          testing::Values(ResetCase{true, true}, ResetCase{false, false}),
-                         [](const auto& info) { return info.param.manualReset ? "Manual" : "Auto"; });
+                         [](const auto& info) {
+                           return info.param.manualReset ? "Manual" : "Auto";
+                         });
 
 TEST(EventTest, WaitTimesOutWhenNotSet) {
   Event event(false, false);
@@ -69,7 +71,8 @@ TEST(EventTest, ManualResetSetReleasesEveryWaiter) {
   Event event(true, false);
   std::atomic<int> released{0};
   std::vector<std::thread> waiters;
-  for (int i = 0; i < 4; ++i) waiters.emplace_back([&] { released += event.Wait(kLongWaitMs) ? 1 : 0; });
+  for (int i = 0; i < 4; ++i)
+    waiters.emplace_back([&] { released += event.Wait(kLongWaitMs) ? 1 : 0; });
   event.Set();
   for (auto& waiter : waiters) waiter.join();
   EXPECT_EQ(released, 4);

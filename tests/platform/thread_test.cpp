@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <set>
-#include <sys/resource.h>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/thread/thread.h"
 

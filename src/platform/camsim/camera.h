@@ -41,8 +41,8 @@ class Camera final : public DeviceObject, public std::enable_shared_from_this<Ca
   };
 
   std::unique_ptr<DeviceSession> Open() override;
-  bool Control(const HandleState& handle, uint32_t code, const void* in, uint32_t inSize,
-               void* out, uint32_t outSize, uint32_t* returned);
+  bool Control(const HandleState& handle, uint32_t code, const void* in, uint32_t inSize, void* out,
+               uint32_t outSize, uint32_t* returned);
   // Fails the handle's waiting request at once, and its later ones.
   void Cancel(HandleState& handle);
   void HandleClosed();
