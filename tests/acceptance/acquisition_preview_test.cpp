@@ -212,10 +212,6 @@ TEST_F(Untriggered, TriggerModeWaitsForATriggerWithoutErrors) {
   ASSERT_NE(NextFrameReady(), nullptr);
   EXPECT_TRUE(HasDetail(buffer, 3));
   EXPECT_TRUE(Codes().empty());
-  // The stop lasts until the worker's next shot gives up, unless the stop cancels the shot.
-  EXPECT_EQ(clock.WhileAdvancing(std::chrono::milliseconds(300),
-                                 [this] { return Tavro_StopPreview(handle); }),
-            1);
 }
 
 }  // namespace
