@@ -11,7 +11,7 @@
 #include <memory>
 #include <random>
 
-#include "camera/tavro.h"
+#include "camera/frame_pipeline.h"
 #include "imaging/dib_image.h"
 #include "ratio_reporter.h"
 
@@ -44,23 +44,16 @@ void FillRandom(CDibImage& raw) {
   }
 }
 
-// A camera object without driver (automatic exposure off) whose buffers are sized for colour
-// mode 24 or 48, as the preparation sizes them, holding a random raw frame.
+// A camera's frame pipeline without driver (automatic exposure off) whose buffers are sized for
+// colour mode 24 or 48, as the preparation sizes them, holding a random raw frame.
 class PipelineCamera {
  public:
   explicit PipelineCamera(int bitsPerPixel) {
-    const bool sixteenBit = bitsPerPixel == 48;
-    camera.SetColorMode(sixteenBit ? 48 : 24);
-    std::unique_ptr<CDibImage>& raw = sixteenBit ? camera.m_pImage16 : camera.m_pImage8;
-    std::unique_ptr<CDibImage>& result = sixteenBit ? camera.m_pImage48 : camera.m_pImage24;
-    raw = std::make_unique<CDibImage>();
-    result = std::make_unique<CDibImage>();
-    camera.m_pImageWork = std::make_unique<CDibImage>();
-    raw->Create(kWidth, kHeight, sixteenBit ? 16 : 8);
-    result->Create(kWidth, kHeight, static_cast<uint16_t>(bitsPerPixel));
-    camera.m_pImageWork->CopyFormat(result.get());
-    FillRandom(*raw);
-    FILTERBLOCK& filter = camera.m_filter;
+    format.SetColorMode(bitsPerPixel == 48 ? 48 : 24);
+    pipeline.CreateImages();
+    pipeline.SizeImagesForMode(kWidth, kHeight);
+    if (CDibImage* raw = pipeline.RawImageForMode(); raw != nullptr) FillRandom(*raw);
+    FILTERBLOCK& filter = pipeline.Filter();
     filter = {};
     filter.nBayerGainRed = filter.nBayerGainGreen = filter.nBayerGainBlue = 100;
     filter.nGamma = 100;
@@ -68,7 +61,7 @@ class PipelineCamera {
   }
 
   void FiltersOn() {
-    FILTERBLOCK& filter = camera.m_filter;
+    FILTERBLOCK& filter = pipeline.Filter();
     filter.nHue = 40;
     filter.nSaturation = 60;
     filter.nGamma = 80;
@@ -77,19 +70,22 @@ class PipelineCamera {
     filter.nBrightness = 20;
   }
 
-  CTavro camera;
+  ErrorReporter errors;
+  CameraDevice device{errors};
+  VideoFormat format{errors};
+  FramePipeline pipeline{device, format, errors};
 };
 
 void BM_LibraryProcessFrame(benchmark::State& state, int bitsPerPixel, bool filters) {
   PipelineCamera pipeline(bitsPerPixel);
-  if (pipeline.camera.ImageForMode()->Bits() == nullptr) {
+  if (pipeline.pipeline.ImageForMode()->Bits() == nullptr) {
     state.SkipWithError("no image buffers");
     return;
   }
   if (filters) pipeline.FiltersOn();
   for (auto _ : state) {
-    pipeline.camera.ProcessFrame();
-    benchmark::DoNotOptimize(pipeline.camera.ImageForMode()->Bits());
+    pipeline.pipeline.ProcessFrame();
+    benchmark::DoNotOptimize(pipeline.pipeline.ImageForMode()->Bits());
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);

@@ -31,17 +31,30 @@ function(tavro_layer_reach layer out)
 endfunction()
 
 # Makes the include root <build>/include-views/<view>/ out of links, one per entry NAME=PATH:
-# NAME as written in an include, PATH relative to the project root. Returns the root.
-function(tavro_make_view view out)
+# NAME as written in an include, PATH relative to the project root. Returns the root, and the
+# compile options that name the real files in the debug information (so stack traces of the
+# debugger and the sanitizers point into the source tree, not into the view).
+function(tavro_make_view view out_root out_options)
   set(_root ${PROJECT_BINARY_DIR}/include-views/${view})
   file(MAKE_DIRECTORY ${_root})
+  set(_options)
   foreach(_entry IN LISTS ARGN)
     string(REGEX MATCH "^([^=]+)=(.+)$" _ignored ${_entry})
     get_filename_component(_parent ${_root}/${CMAKE_MATCH_1} DIRECTORY)
     file(MAKE_DIRECTORY ${_parent})
     file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${CMAKE_MATCH_2} ${_root}/${CMAKE_MATCH_1} SYMBOLIC)
+    list(APPEND _options
+      -fdebug-prefix-map=${_root}/${CMAKE_MATCH_1}=${PROJECT_SOURCE_DIR}/${CMAKE_MATCH_2})
   endforeach()
-  set(${out} ${_root} PARENT_SCOPE)
+  set(${out_root} ${_root} PARENT_SCOPE)
+  set(${out_options} ${_options} PARENT_SCOPE)
+endfunction()
+
+# Adds a view to target, privately.
+function(tavro_add_view target view)
+  tavro_make_view(${view} _root _options ${ARGN})
+  target_include_directories(${target} PRIVATE ${_root})
+  target_compile_options(${target} PRIVATE ${_options})
 endfunction()
 
 # The view entries of the public headers that belong to a layer.
@@ -77,8 +90,7 @@ function(tavro_folder_view target folder)
   endif()
   if(_layer)
     tavro_layer_entries(${_layer} _entries)
-    tavro_make_view(${target} _root ${_entries})
-    target_include_directories(${target} PRIVATE ${_root})
+    tavro_add_view(${target} ${target} ${_entries})
   endif()
   # Granted to the folder or to one that holds it.
   set(_extra)
@@ -90,8 +102,7 @@ function(tavro_folder_view target folder)
     get_filename_component(_holder ${_holder} DIRECTORY)
   endwhile()
   if(_extra)
-    tavro_make_view(${target}-extra _root ${_extra})
-    target_include_directories(${target} PRIVATE ${_root})
+    tavro_add_view(${target} ${target}-extra ${_extra})
   endif()
   get_target_property(_sources ${target} SOURCES)
   foreach(_source IN LISTS _sources)
@@ -100,8 +111,9 @@ function(tavro_folder_view target folder)
     if(DEFINED TAVRO_LAYER_OF_${_path})
       tavro_layer_entries(${TAVRO_LAYER_OF_${_path}} _entries)
       string(MAKE_C_IDENTIFIER ${_path} _view)
-      tavro_make_view(${_view} _root ${_entries})
-      set_source_files_properties(${_source} PROPERTIES INCLUDE_DIRECTORIES ${_root})
+      tavro_make_view(${_view} _root _options ${_entries})
+      set_source_files_properties(${_source} PROPERTIES
+        INCLUDE_DIRECTORIES ${_root} COMPILE_OPTIONS "${_options}")
     endif()
   endforeach()
 endfunction()
@@ -110,6 +122,6 @@ endfunction()
 # get the whole include/ folder).
 function(tavro_public_view target layer)
   tavro_public_entries(${layer} _entries)
-  tavro_make_view(${target}-public _root ${_entries})
+  tavro_make_view(${target}-public _root _options ${_entries})
   target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${_root}>)
 endfunction()

@@ -11,35 +11,10 @@
 
 namespace {
 
-// The image buffers a colour mode uses, with their depth; bit i of nModes stands for mode i.
-struct MODEIMAGE {
-  std::unique_ptr<CDibImage> CTavro::*pImage;
-  uint16_t nBitCount;
-  unsigned nModes;
-};
-constexpr MODEIMAGE kModeImages[] = {
-    {&CTavro::m_pImage8, 8, 0b001111},   {&CTavro::m_pImage16, 16, 0b110010},
-    {&CTavro::m_pImage24, 24, 0b111101}, {&CTavro::m_pImage32, 32, 0b001000},
-    {&CTavro::m_pImage48, 48, 0b010000}, {&CTavro::m_pImage64, 64, 0b100000},
-};
-
 // A new sensor clock needs this long before the sensor is started again.
 constexpr uint32_t kClockSettleMs = 100;
 
 }  // namespace
-
-bool CTavro::SizeImagesForMode(int width, int height) {
-  if (!IsColorMode(m_format.ColorModeIndex())) return false;
-  // Another application thread may be reading an image (GetImage, a still save) meanwhile.
-  tv::CsLock lock(m_csFrame);
-  for (const MODEIMAGE& entry : kModeImages) {
-    if ((entry.nModes >> m_format.ColorModeIndex() & 1) == 0) continue;
-    CDibImage* image = (this->*entry.pImage).get();
-    // 8-bit images come with the grey colour table.
-    if (image == nullptr || !image->Create(width, height, entry.nBitCount)) return false;
-  }
-  return m_pImageWork != nullptr && m_pImageWork->CopyFormat(ImageForMode()) != 0;
-}
 
 int CTavro::PrepareAcquisition() {
   const int device = Driver()->GetDeviceIndex();
@@ -54,7 +29,7 @@ int CTavro::PrepareAcquisition() {
     return 0;
   }
   const int32_t divisor = SubSampleDivisor(m_format.SubSample());
-  if (!SizeImagesForMode(m_window.Width() / divisor, m_window.Height() / divisor)) {
+  if (!m_pipeline.SizeImagesForMode(m_window.Width() / divisor, m_window.Height() / divisor)) {
     ReportError(ErrResource);
     return 0;
   }
@@ -72,11 +47,11 @@ int CTavro::PrepareAcquisition() {
     ReportError(ErrCaptureWindow);
     return 0;
   }
-  Driver()->SetMirrorV(m_analog.nMirrorV);
-  Driver()->SetMirrorH(m_analog.nMirrorH);
+  Driver()->SetMirrorV(m_pipeline.Analog().nMirrorV);
+  Driver()->SetMirrorH(m_pipeline.Analog().nMirrorH);
   Driver()->SetTriggerMode(0);
-  Driver()->SetGlobalGain(static_cast<uint16_t>(m_analog.nGlobalGain));
-  Driver()->SetExposure(static_cast<uint16_t>(m_analog.nExposure));
+  Driver()->SetGlobalGain(static_cast<uint16_t>(m_pipeline.Analog().nGlobalGain));
+  Driver()->SetExposure(static_cast<uint16_t>(m_pipeline.Analog().nExposure));
   GetRealExposureTime(nullptr);
   m_preview.SizeDisplayImageToClient(m_format.ColorModeIndex());
   return 1;
@@ -191,7 +166,7 @@ int CTavro::SnapShot(uint8_t* buffer, int32_t size, int32_t topDown) {
   }
   bool delivered = false;
   {
-    tv::CsLock lock(m_csFrame);
+    tv::CsLock lock(m_pipeline.FrameLock());
     delivered = ShootAndDeliver(buffer, size, topDown);
   }
   // Capture mode keeps the device open for the next snapshot.
@@ -252,7 +227,7 @@ int CTavro::Close() {
   // Also without a driver, where StopPreview does nothing: a failed start's target goes.
   EndFrameDelivery();
   {
-    tv::CsLock lock(m_csFrame);
+    tv::CsLock lock(m_pipeline.FrameLock());
     m_bFrameReady = 0;
   }
   if (Driver()) Driver()->CloseShotHandle();
@@ -262,7 +237,7 @@ int CTavro::Close() {
 
 int CTavro::GetImage(uint8_t* buffer, int32_t size, int32_t topDown) {
   if (!HasDriverElseReport()) return 0;
-  tv::CsLock lock(m_csFrame);
+  tv::CsLock lock(m_pipeline.FrameLock());
   const CDibImage* image = ImageForMode();
   if (image == nullptr) {
     ReportError(ErrNotAvailable);

@@ -45,7 +45,7 @@ void CTavro::DeliverPreviewFrame() {
   HWND frameWindow = nullptr;
   const FRAMEINFO* record = nullptr;
   {
-    tv::CsLock lock(m_csFrame);
+    tv::CsLock lock(m_pipeline.FrameLock());
     if (!CopyOutFrame(&CKLVSdkLib::TakeFrame)) {
       ReportFrameProblem(ErrAcquisition);
       return;
@@ -76,7 +76,7 @@ void CTavro::TriggerLoop() {
 }
 
 void CTavro::DeliverTriggeredFrame() {
-  tv::CsLock lock(m_csFrame);
+  tv::CsLock lock(m_pipeline.FrameLock());
   // A refused copy would leave the previous frame in the raw image, to be processed and
   // announced a second time.
   if (!CopyOutFrame(&CKLVSdkLib::CopyShot)) {

@@ -3,30 +3,31 @@
 // dialog when that is open.
 #include "imaging/measure/auto_exposure.h"
 
+#include "camera/frame_pipeline.h"
 #include "camera/pipeline_buffers.h"
-#include "camera/tavro.h"
 #include "device/tavro518qx_sdk.h"
 #include "dialogs/open_dialogs.h"
 
-int CTavro::AutoExposure(const CDibImage* raw) {
+int FramePipeline::AutoExposure(const CDibImage* raw) {
   const int32_t mode = m_analog.nAutoIris;
   if ((mode != imaging::kAutoExposureTime && mode != imaging::kAutoExposureGain) || !IsRawFrame(raw) ||
-      Driver() == nullptr) {
+      m_device.Driver() == nullptr) {
     return 0;
   }
   const imaging::RawFrameView frame{raw->Bits(), raw->Width(), raw->Height(), raw->Stride(),
                            raw->BytesPerPixel()};
   const bool gainMode = mode == imaging::kAutoExposureGain;
   const std::optional<int32_t> next = imaging::AutoExposureStep(
-      frame, mode, gainMode ? Driver()->GetGlobalGain() : Driver()->GetExposure());
+      frame, mode,
+      gainMode ? m_device.Driver()->GetGlobalGain() : m_device.Driver()->GetExposure());
   if (!next) return 1;
   // The sensor's answer is not examined: a refused value leaves the driver on its old one, which
   // the next frame starts from again, while the stored copy holds the new one.
   if (gainMode) {
-    Driver()->SetGlobalGain(static_cast<uint16_t>(*next));
+    m_device.Driver()->SetGlobalGain(static_cast<uint16_t>(*next));
     StoreGlobalGain(*next);
   } else {
-    Driver()->SetExposure(static_cast<uint16_t>(*next));
+    m_device.Driver()->SetExposure(static_cast<uint16_t>(*next));
     m_analog.nExposure = *next;
   }
   if (AnalogDialog* dialog = m_pAnalogDlg) {
@@ -35,7 +36,7 @@ int CTavro::AutoExposure(const CDibImage* raw) {
   return 1;
 }
 
-void CTavro::StoreGlobalGain(int32_t gain) {
+void FramePipeline::StoreGlobalGain(int32_t gain) {
   m_analog.nGlobalGain = gain;
   m_analog.nColorR = m_analog.nColorG1 = m_analog.nColorG2 = m_analog.nColorB = gain;
 }

@@ -6,33 +6,13 @@
 #include "camera/tavro.h"
 #include "device/tavro518qx_sdk.h"
 #include "imaging/dib_image.h"
-#include "imaging/format_conversions.h"
 #include "imaging/row_expansion.h"
 #include "platform/window/window.h"
-
-namespace {
-
-// What DrawFrame shows per colour mode: the image itself, or an 8 or 24-bit image that the
-// kernel fills from a deeper one first (stored row order kept).
-struct PREVIEWSOURCE {
-  std::unique_ptr<CDibImage> CTavro::*pPicture;
-  imaging::RasterKernel convert;
-  std::unique_ptr<CDibImage> CTavro::*pFrom;
-};
-constexpr PREVIEWSOURCE kPreviewSources[] = {
-    {&CTavro::m_pImage8, nullptr, nullptr},
-    {&CTavro::m_pImage8, imaging::Gray16To8, &CTavro::m_pImage16},
-    {&CTavro::m_pImage24, nullptr, nullptr},
-    {&CTavro::m_pImage24, imaging::RgbCopy3, &CTavro::m_pImage32},
-    {&CTavro::m_pImage24, imaging::Rgb48To24, &CTavro::m_pImage48},
-    {&CTavro::m_pImage24, imaging::Rgb48To24, &CTavro::m_pImage64},
-};
-}  // namespace
 
 void CTavro::SetFrameTarget(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t topDown) {
   HWND previous = nullptr;
   {
-    tv::CsLock lock(m_csFrame);
+    tv::CsLock lock(m_pipeline.FrameLock());
     previous = m_hCallbackWnd;
     m_hCallbackWnd = frameWindow;
     m_pUserBuffer = buffer;
@@ -105,7 +85,7 @@ bool CTavro::DeliverToUser() {
 void CTavro::ReportFrameProblem(int32_t code) {
   {
     // The frame target is replaced under the lock.
-    tv::CsLock lock(m_csFrame);
+    tv::CsLock lock(m_pipeline.FrameLock());
     if (m_hCallbackWnd != nullptr) tv::PostMessage(m_hCallbackWnd, TAVRO_MSG_FRAME, 0, code);
   }
   ReportError(code);
@@ -121,18 +101,4 @@ void CTavro::PostFrameReady(HWND frameWindow, const FRAMEINFO& record) {
 
 void CTavro::EndFrameDelivery() { SetFrameTarget(nullptr, nullptr, 0, 0); }
 
-const CDibImage* CTavro::PreviewSource(int32_t mode) {
-  if (mode < 0 || mode >= static_cast<int>(std::size(kPreviewSources))) return nullptr;
-  const PREVIEWSOURCE& entry = kPreviewSources[mode];
-  CDibImage* picture = (this->*entry.pPicture).get();
-  if (picture != nullptr && entry.convert != nullptr) {
-    picture->Apply(entry.convert, (this->*entry.pFrom).get(), nullptr, 0, 0, nullptr, nullptr);
-  }
-  return picture;
-}
-
-
-void CTavro::DrawFrame() {
-  const int32_t mode = m_format.ColorModeIndex();
-  m_preview.Draw(PreviewSource(mode), mode);
-}
+void CTavro::DrawFrame() { m_preview.Draw(m_pipeline.PreviewPicture(), m_format.ColorModeIndex()); }

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "camera/frame_pipeline.h"
 #include "camera/pipeline_buffers.h"
-#include "camera/tavro.h"
 #include "dialogs/open_dialogs.h"
 #include "imaging/bayer_layout.h"
 #include "imaging/filters/brightness.h"
@@ -98,7 +98,7 @@ bool IsNeutral(const imaging::GrayBlock& block) {
 
 }  // namespace
 
-void CTavro::ProcessFrame() {
+void FramePipeline::ProcessFrame() {
   CDibImage* raw = RawImageForMode();
   CDibImage* result = ImageForMode();
   if (!IsRawFrame(raw) || result == nullptr) return;
@@ -117,7 +117,7 @@ void CTavro::ProcessFrame() {
   ApplyPictureFilters(*result);
 }
 
-void CTavro::ProcessGray(CDibImage& raw) {
+void FramePipeline::ProcessGray(CDibImage& raw) {
   const int32_t grayMode = m_filter.nGrayMode;
   if (grayMode == 2) {
     // Luminance of the demosaiced frame; 16-bit frames have no 16-bit colour image to go through.
@@ -155,7 +155,7 @@ void CTavro::ProcessGray(CDibImage& raw) {
   }
 }
 
-void CTavro::ApplyPictureFilters(CDibImage& result) {
+void FramePipeline::ApplyPictureFilters(CDibImage& result) {
   const bool colour = result.BytesPerPixel() > 2;
   const int32_t hue = m_filter.nHue;
   const int32_t saturation = m_filter.nSaturation;

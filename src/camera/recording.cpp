@@ -79,7 +79,7 @@ int CTavro::Record(const char* name, int32_t milliseconds, int32_t showWindow) {
   if (!StartPreview()) return FailRecording(*this, ErrFile);
   int width = 0, height = 0;
   {
-    tv::CsLock lock(m_csFrame);
+    tv::CsLock lock(m_pipeline.FrameLock());
     if (const CDibImage* image = ImageForMode()) {
       width = image->Width();
       height = image->Height();

@@ -9,7 +9,8 @@ namespace {
 // The camera's 16-bit channels carry 10-bit sensor values.
 constexpr int kSignificantBits = 10;
 
-// The output image of the colour mode as name. Under m_csFrame, so no frame changes it meanwhile.
+// The output image of the colour mode as name. Under the frame lock, so no frame changes it
+// meanwhile.
 int SaveOutputImage(CTavro& camera, const char* name, int32_t format) {
   const CDibImage* image = camera.ImageForMode();
   if (image == nullptr) {
@@ -25,7 +26,7 @@ int SaveOutputImage(CTavro& camera, const char* name, int32_t format) {
 
 int CTavro::SaveImage(const char* name, int32_t format) {
   if (!HasDriverElseReport()) return 0;
-  tv::CsLock lock(m_csFrame);
+  tv::CsLock lock(m_pipeline.FrameLock());
   // Only the narrow form insists on a processed frame.
   if (m_bFrameReady == 0) {
     ReportError(ErrNotAvailable);
@@ -41,6 +42,6 @@ int CTavro::SaveImageW(const char16_t* name, int32_t format) {
     ReportError(ErrNotAvailable);
     return 0;
   }
-  tv::CsLock lock(m_csFrame);
+  tv::CsLock lock(m_pipeline.FrameLock());
   return SaveOutputImage(*this, narrow.Get(), format);
 }

@@ -7,16 +7,6 @@
 #include "imaging/dib_image.h"
 #include "platform/clock/clock.h"
 
-namespace {
-
-// The seven image buffers of the frames, in the order Init creates them; the preview window's
-// display image comes last.
-constexpr std::unique_ptr<CDibImage> CTavro::*kImages[] = {
-    &CTavro::m_pImage8,  &CTavro::m_pImage16, &CTavro::m_pImage24,  &CTavro::m_pImage32,
-    &CTavro::m_pImage48, &CTavro::m_pImage64, &CTavro::m_pImageWork};
-
-}  // namespace
-
 CTavro::CTavro() : m_dwRateTime(tv::TimeGetTime()) {
   m_frameRecords.fill({sizeof(FRAMEINFO), 0, 0, 0, 0, 0, nullptr});
 }
@@ -28,16 +18,13 @@ CTavro::~CTavro() {
   Close();
   if (Driver()) SaveDeviceSettings(Driver()->GetDeviceIndex());
   m_device.Close();
-  for (auto image : kImages) (this->*image).reset();
+  m_pipeline.FreeImages();
 }
 
 bool CTavro::CreateDriverAndImages() {
-  bool complete = m_device.CreateDriver();
-  for (auto image : kImages) {
-    (this->*image).reset(new (std::nothrow) CDibImage);
-    complete = complete && (this->*image) != nullptr;
-  }
-  return m_preview.CreateDisplayImage() && complete;
+  const bool driver = m_device.CreateDriver();
+  const bool images = m_pipeline.CreateImages();
+  return m_preview.CreateDisplayImage() && driver && images;
 }
 
 int CTavro::Init(HWND appWindow) {
@@ -66,14 +53,3 @@ int CTavro::Init(HWND appWindow) {
 void CTavro::ReportError(int32_t code) { m_errors.Report(code); }
 
 void CTavro::PostErrorOnly(int32_t code) { m_errors.Post(code); }
-
-CDibImage* CTavro::ImageForMode() const {
-  const int32_t mode = m_format.ColorModeIndex();
-  // The first six buffers are the output images of modes 0 to 5.
-  return IsColorMode(mode) ? (this->*kImages[mode]).get() : nullptr;
-}
-
-CDibImage* CTavro::RawImageForMode() const {
-  if (!IsColorMode(m_format.ColorModeIndex())) return nullptr;
-  return IsSixteenBitTransfer() ? m_pImage16.get() : m_pImage8.get();
-}

@@ -12,6 +12,7 @@
 #include "camera/device_selection.h"
 #include "camera/error_reporter.h"
 #include "camera/exposure_time.h"
+#include "camera/frame_pipeline.h"
 #include "camera/preview_window.h"
 #include "camera/recorder.h"
 #include "camera/stored_settings.h"
@@ -44,9 +45,10 @@ class AnalogDialog;
 // - m_csOperation, the operation lock: every operation that changes the camera's state holds it
 //   from its first check to its last act, so that no other thread's call comes in between. The
 //   worker and the recorder never take it; StopPreview joins them while holding it.
-// - m_csFrame, the frame lock: the image buffers, the filter and analog blocks, the frame target
-//   and the frame records; the worker holds it for the whole of a frame, so a frame is processed
-//   with one consistent set of settings. Never held while a thread is waited for.
+// - the frame lock (FramePipeline's m_csFrame): the image buffers, the filter and analog blocks,
+//   the frame target and the frame records; the worker holds it for the whole of a frame, so a
+//   frame is processed with one consistent set of settings. Never held while a thread is
+//   waited for.
 // The flags that steer the worker loops are atomic, so a loop always sees a change.
 class CTavro {
   // The parts the camera is made of, each owning its state. A part gets the parts it needs by
@@ -57,22 +59,27 @@ class CTavro {
   //   VideoFormat: ErrorReporter
   //   CaptureWindow: CameraDevice, VideoFormat, ErrorReporter
   //   ExposureTime: CameraDevice, ErrorReporter
-  //   StoredSettings: CameraDevice, CaptureWindow, VideoFormat, ErrorReporter, and the analog and
-  //     filter blocks
+  //   FramePipeline: CameraDevice, VideoFormat, ErrorReporter
+  //   StoredSettings: CameraDevice, CaptureWindow, VideoFormat, ErrorReporter, and the pipeline's
+  //     analog and filter blocks
   //   DeviceSelection: CameraDevice, StoredSettings, ErrorReporter
   //   DeviceRequests: CameraDevice, ErrorReporter
-  //   PreviewWindow: CaptureWindow, VideoFormat, ErrorReporter, and the camera's frame lock
-  //   Recorder: ErrorReporter, and the camera's frame lock, stop event and output image
+  //   PreviewWindow: CaptureWindow, VideoFormat, ErrorReporter, and the pipeline's frame lock
+  //   Recorder: ErrorReporter, the pipeline's frame lock and output image, the camera's stop
+  //     event
   ErrorReporter m_errors;
   CameraDevice m_device{m_errors};
   VideoFormat m_format{m_errors};
   CaptureWindow m_window{m_device, m_format, m_errors};
   ExposureTime m_exposure{m_device, m_errors};
-  StoredSettings m_settings{m_device, m_window, m_format, m_errors, m_analog, m_filter};
+  FramePipeline m_pipeline{m_device, m_format, m_errors};
+  StoredSettings m_settings{m_device,           m_window, m_format, m_errors, m_pipeline.Analog(),
+                            m_pipeline.Filter()};
   DeviceSelection m_selection{m_device, m_settings, m_errors};
   DeviceRequests m_requests{m_device, m_errors};
-  PreviewWindow m_preview{this, m_window, m_format, m_errors, m_csFrame};
-  Recorder m_recorder{m_errors, m_csFrame, m_hStopWorkers, [this] { return ImageForMode(); }};
+  PreviewWindow m_preview{this, m_window, m_format, m_errors, m_pipeline.FrameLock()};
+  Recorder m_recorder{m_errors, m_pipeline.FrameLock(), m_hStopWorkers,
+                      [this] { return m_pipeline.ImageForMode(); }};
 
   friend struct CTavroTestPeer;
 
@@ -105,8 +112,8 @@ class CTavro {
   bool HasDriverElsePost() { return m_device.HasDriverElsePost(); }
 
   // Colour mode lookups; null or false for a mode index outside the table.
-  CDibImage* ImageForMode() const;
-  CDibImage* RawImageForMode() const;
+  CDibImage* ImageForMode() const { return m_pipeline.ImageForMode(); }
+  CDibImage* RawImageForMode() const { return m_pipeline.RawImageForMode(); }
   bool IsEightBitTransfer() const { return m_format.IsEightBitTransfer(); }
   bool IsSixteenBitTransfer() const { return m_format.IsSixteenBitTransfer(); }
 
@@ -119,7 +126,7 @@ class CTavro {
   // Continuous acquisition (mode 1); 1 at once when it already runs.
   int StartPreview();
   // Stops any acquisition and any recording and waits for their threads without time limit; 0
-  // only without driver. Never called from the worker or with m_csFrame held.
+  // only without driver. Never called from the worker or with the frame lock held.
   int StopPreview();
   // Opens the configured preview window and starts preview without a frame target.
   int Preview();
@@ -149,20 +156,22 @@ class CTavro {
   // Opens a new preview window (replacing one that exists) when a parent or a placement is set;
   // 0 with code 4 when the window or its device context cannot be made.
   int OpenPreviewWindow() { return m_preview.Open(); }
-  // Shows the colour mode's picture in the preview window. Under m_csFrame.
+  // Shows the colour mode's picture in the preview window. Under the frame lock.
   void DrawFrame();
-  // Turns the raw frame into the colour mode's output image. Under m_csFrame.
-  void ProcessFrame();
+  // Turns the raw frame into the colour mode's output image. Under the frame lock.
+  void ProcessFrame() { m_pipeline.ProcessFrame(); }
   // Demosaics an 8 or 16-bit raw frame into a colour image with the camera's Bayer settings,
   // measuring the white balance first when it is on. A destination of another size or depth is
   // left as it is. Always 1.
-  int ConvertBayer(CDibImage* dest, const CDibImage* source);
+  int ConvertBayer(CDibImage* dest, const CDibImage* source) {
+    return m_pipeline.ConvertBayer(dest, source);
+  }
   // Copies image to buffer, rows in memory order (topDown not 0) or last row first. 0 with code 5
   // (after the frame problem message) when size is below height x stride.
   int CopyToUser(const CDibImage* image, int32_t topDown, uint8_t* buffer, int32_t size);
   // Counts a frame; more than a second after the last measurement, measures the frame rate.
   void CountFrameForRate();
-  // Replaces the frame target (all null and 0: frames go nowhere) under m_csFrame, so that a
+  // Replaces the frame target (all null and 0: frames go nowhere) under the frame lock, so that a
   // running worker never pairs one target's buffer with another's size.
   void SetFrameTarget(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t topDown);
 
@@ -170,7 +179,7 @@ class CTavro {
   // Between two frames: the worker uses one colour mode for the whole of a frame.
   int SetColorMode(int32_t bitsPerPixel) {
     const tv::CsLock operation(m_csOperation);
-    const tv::CsLock frame(m_csFrame);
+    const tv::CsLock frame(m_pipeline.FrameLock());
     return m_format.SetColorMode(bitsPerPixel);
   }
   int GetColorMode() const { return m_format.GetColorMode(); }
@@ -180,7 +189,10 @@ class CTavro {
   }
   int GetSubSample() const { return m_format.SubSample(); }
   int SetAutoIris(uint32_t mode);
-  int GetAutoIris() const { return m_analog.nAutoIris; }
+  int GetAutoIris() {
+    const tv::CsLock frame(m_pipeline.FrameLock());
+    return m_pipeline.Analog().nAutoIris;
+  }
   int SetWaitTime(int32_t milliseconds) {
     const tv::CsLock operation(m_csOperation);
     return m_format.SetWaitTime(milliseconds);
@@ -222,8 +234,11 @@ class CTavro {
   // --- Filter values ---
   // The numbered settings 1 to 28. A read stores 1 or 0 through ok (when given); a write returns
   // 1 or 0. Failures: code 1 without a driver, 9 for an unknown number or a value out of range.
-  int GetFilterValue(int32_t id, int32_t* ok);
-  int SetFilterValue(int32_t id, int32_t value);
+  int GetFilterValue(int32_t id, int32_t* ok) { return m_pipeline.GetFilterValue(id, ok); }
+  int SetFilterValue(int32_t id, int32_t value) {
+    const tv::CsLock operation(m_csOperation);
+    return m_pipeline.SetFilterValue(id, value);
+  }
 
   // --- Capture window, devices and camera information (DeviceSelection says what each does) ---
   int EnumDevice(char (*entries)[256]) { return m_selection.EnumDevice(entries); }
@@ -261,13 +276,13 @@ class CTavro {
   int32_t Width() const { return m_window.Width(); }
   int32_t Height() const { return m_window.Height(); }
   // Exposure between microseconds and the sensor's exposure register value, which the analog
-  // block keeps; under m_csFrame, since the worker's automatic exposure writes it too.
+  // block keeps; under the frame lock, since the worker's automatic exposure writes it too.
   int SetRealExposureTime(int32_t microseconds);
   int GetRealExposureTime(int32_t* ok);
 
   // --- Still images and recording ---
   // Saves the colour mode's output image as name in format (the codes of WriteImageFile),
-  // holding m_csFrame until the file is written. 0 with code 1 without a driver, before the
+  // holding the frame lock until the file is written. 0 with code 1 without a driver, before the
   // first processed frame (the narrow form only), without an output image, or for a wide name
   // that does not convert into 1024 bytes; a writer's failure is 0 without a code.
   int SaveImage(const char* name, int32_t format);
@@ -284,24 +299,10 @@ class CTavro {
   // Automatic exposure on the (mirrored) raw frame: a picture clearly too dark or too bright
   // scales the sensor's exposure value (auto-iris mode 1) or global gain (mode 2) for the
   // following frames. 0 when the mode is off or there is no frame or driver, else 1.
-  int AutoExposure(const CDibImage* raw);
+  int AutoExposure(const CDibImage* raw) { return m_pipeline.AutoExposure(raw); }
   // A global gain as the camera's GlobalGain and as each of its four stored colour gains.
-  void StoreGlobalGain(int32_t gain);
-  // The hue and saturation kernels' tables for this camera's frames.
-  imaging::HueSaturationTables m_hueSaturation;
+  void StoreGlobalGain(int32_t gain) { m_pipeline.StoreGlobalGain(gain); }
 
-  std::unique_ptr<CDibImage> m_pImage8;
-  std::unique_ptr<CDibImage> m_pImage16;
-  std::unique_ptr<CDibImage> m_pImage24;
-  std::unique_ptr<CDibImage> m_pImage32;
-  std::unique_ptr<CDibImage> m_pImage48;
-  std::unique_ptr<CDibImage> m_pImage64;
-  std::unique_ptr<CDibImage> m_pImageWork;
-  FILTERBLOCK m_filter = {};
-  FilterDialog* m_pImageDlg = nullptr;
-  ANALOGBLOCK m_analog = {};
-  AnalogDialog* m_pAnalogDlg = nullptr;
-  tv::CriticalSection m_csFrame;
   std::atomic<int32_t> m_nRun{0};  // 0 stop, 1 run, 2 pause
   std::unique_ptr<tv::Thread> m_hAcqThread;
   uint32_t m_dwAcqThreadId = 0;
@@ -310,22 +311,23 @@ class CTavro {
   // starts: every wait of theirs between frames is a wait on this event, so a stop ends it at
   // once whatever the wait time.
   tv::Event m_hStopWorkers{true, false};
-  // The frame target, under m_csFrame. Set only by a start that goes on to run (CallBackPreview,
-  // Trigger) and cleared by every stop once the worker is joined, so that after StopPreview or
-  // Close returns nothing of the camera writes into the application's buffer any more.
+  // The frame target, under the frame lock. Set only by a start that goes on to run
+  // (CallBackPreview, Trigger) and cleared by every stop once the worker is joined, so that after
+  // StopPreview or Close returns nothing of the camera writes into the application's buffer any
+  // more.
   HWND m_hCallbackWnd = nullptr;
   uint8_t* m_pUserBuffer = nullptr;
   int32_t m_nUserBufferSize = 0;
   int32_t m_bTopDown = 0;
   // The records frame messages point at, filled in turn by the thread that announces a frame,
-  // under m_csFrame. An announcement is posted with the ring as its tag, so at most one per frame
-  // window is unread and it names the newest record; a record is filled again only
+  // under the frame lock. An announcement is posted with the ring as its tag, so at most one per
+  // frame window is unread and it names the newest record; a record is filled again only
   // kFrameRecords - 1 announcements later. Every stop withdraws the unread announcements once the
   // worker is joined, so none outlives the camera.
   static constexpr int kFrameRecords = 8;
   std::array<FRAMEINFO, kFrameRecords> m_frameRecords;
   int32_t m_nNewestRecord = 0;
-  // Under m_csFrame.
+  // Under the frame lock.
   const FRAMEINFO& NewestFrameRecord() const { return m_frameRecords[m_nNewestRecord]; }
   std::atomic<int32_t> m_nMode{0};  // 0 idle, 1 preview, 2 capture, 3 trigger
   int32_t m_bFrameReady = 0;
@@ -336,8 +338,6 @@ class CTavro {
 
  private:
   // --- Acquisition and preview window ---
-  // The buffers of the colour mode and the work image at width x height; false when one fails.
-  bool SizeImagesForMode(int width, int height);
   // Starts the worker with a fresh done event; false, with nothing left behind, when the event
   // or the thread cannot be made.
   bool StartWorker();
@@ -347,7 +347,7 @@ class CTavro {
   void TriggerLoop();
   void DeliverPreviewFrame();
   void DeliverTriggeredFrame();
-  // SnapShot's frame under m_csFrame: shot, copy-out, processing and copy to buffer; false
+  // SnapShot's frame under the frame lock: shot, copy-out, processing and copy to buffer; false
   // with the failure reported.
   bool ShootAndDeliver(uint8_t* buffer, int32_t size, int32_t topDown);
   // Copies the frame with TakeFrame or CopyShot into the raw image and spreads its rows; false
@@ -358,32 +358,18 @@ class CTavro {
   bool DeliverToUser();
   // The frame problem message (when there is a frame window), then code reported.
   void ReportFrameProblem(int32_t code);
-  // The next frame record, filled for the frame just processed; under m_csFrame.
+  // The next frame record, filled for the frame just processed; under the frame lock.
   const FRAMEINFO& FillFrameRecord(int32_t frameRate);
   // The frame-ready message with the address of record, when frameWindow is set.
   void PostFrameReady(HWND frameWindow, const FRAMEINFO& record);
   // After the worker is joined: no frame target, no unread announcement of this camera.
   void EndFrameDelivery();
-  // The picture DrawFrame shows in mode: the output image, or its 8 or 24-bit preview
-  // conversion.
-  const CDibImage* PreviewSource(int32_t mode);
 
   // The step of Init that creates the driver and the eight image buffers; false when one is
   // missing.
   bool CreateDriverAndImages();
   // Normalises a mirror flag, passes it to the driver and stores it.
   int PassMirror(int32_t flag, int (CTavro518QXRQTSdk::*send)(int), int32_t& stored);
-
-  // --- Image pipeline ---
-  // Grey mode 1 (gains and offsets, with the grey gain measurement) or 2 (luminance of the
-  // demosaiced frame) on the raw frame of a grey colour mode.
-  void ProcessGray(CDibImage& raw);
-  // Automatic white balance of raw into the Bayer gains (mode after mirror remapping); dest is
-  // the conversion's destination, which the measurement only reads the geometry of.
-  void BalanceWhite(CDibImage& dest, const CDibImage& raw, int32_t mode);
-  // Hue and saturation (colour only), gamma, contrast, sharpness and brightness, each skipped at
-  // its neutral value.
-  void ApplyPictureFilters(CDibImage& result);
 
   // --- Capture window, devices and camera information ---
   bool AcquisitionRunning() const;

@@ -10,29 +10,31 @@ int CTavro::SetAutoIris(uint32_t mode) {
     PostErrorOnly(ErrParameter);
     return 0;
   }
-  const tv::CsLock frame(m_csFrame);
-  m_analog.nAutoIris = static_cast<int32_t>(mode);
+  const tv::CsLock frame(m_pipeline.FrameLock());
+  m_pipeline.Analog().nAutoIris = static_cast<int32_t>(mode);
   return 1;
 }
 
 int CTavro::GetMirrorH() {
   if (!HasDriverElseReport()) return 0;
-  return m_analog.nMirrorH;
+  return m_pipeline.Analog().nMirrorH;
 }
 
 int CTavro::GetMirrorV() {
   if (!HasDriverElsePost()) return 0;
-  return m_analog.nMirrorV;
+  return m_pipeline.Analog().nMirrorV;
 }
 
 int CTavro::SetMirrorH(int32_t flag) {
-  return HasDriverElseReport() ? PassMirror(flag, &CTavro518QXRQTSdk::SetMirrorH, m_analog.nMirrorH)
-                               : 0;
+  return HasDriverElseReport()
+             ? PassMirror(flag, &CTavro518QXRQTSdk::SetMirrorH, m_pipeline.Analog().nMirrorH)
+             : 0;
 }
 
 int CTavro::SetMirrorV(int32_t flag) {
-  return HasDriverElsePost() ? PassMirror(flag, &CTavro518QXRQTSdk::SetMirrorV, m_analog.nMirrorV)
-                             : 0;
+  return HasDriverElsePost()
+             ? PassMirror(flag, &CTavro518QXRQTSdk::SetMirrorV, m_pipeline.Analog().nMirrorV)
+             : 0;
 }
 
 int CTavro::PassMirror(int32_t flag, int (CTavro518QXRQTSdk::*send)(int), int32_t& stored) {
@@ -40,17 +42,17 @@ int CTavro::PassMirror(int32_t flag, int (CTavro518QXRQTSdk::*send)(int), int32_
   // The driver only records the flag; the picture is mirrored by the image pipeline.
   (Driver()->*send)(on);
   const tv::CsLock operation(m_csOperation);
-  const tv::CsLock frame(m_csFrame);
+  const tv::CsLock frame(m_pipeline.FrameLock());
   stored = on;
   return 1;
 }
 
 int CTavro::SetRealExposureTime(int32_t microseconds) {
-  const tv::CsLock frame(m_csFrame);
-  return m_exposure.SetRealExposureTime(microseconds, m_analog.nExposure);
+  const tv::CsLock frame(m_pipeline.FrameLock());
+  return m_exposure.SetRealExposureTime(microseconds, m_pipeline.Analog().nExposure);
 }
 
 int CTavro::GetRealExposureTime(int32_t* ok) {
-  const tv::CsLock frame(m_csFrame);
-  return m_exposure.GetRealExposureTime(ok, m_analog.nExposure);
+  const tv::CsLock frame(m_pipeline.FrameLock());
+  return m_exposure.GetRealExposureTime(ok, m_pipeline.Analog().nExposure);
 }

@@ -2,12 +2,12 @@
 // the raw frame first so that the frame is converted with the gains it gave.
 #include "imaging/measure/white_balance.h"
 
+#include "camera/frame_pipeline.h"
 #include "camera/pipeline_buffers.h"
-#include "camera/tavro.h"
 #include "dialogs/open_dialogs.h"
 #include "imaging/bayer_layout.h"
 
-int CTavro::ConvertBayer(CDibImage* dest, const CDibImage* source) {
+int FramePipeline::ConvertBayer(CDibImage* dest, const CDibImage* source) {
   if (!HoldsBayerConversion(dest, source)) return 1;
   // Read once, so that the measurement and the conversion see the same layout.
   const int32_t bayerMode = m_filter.nBayerMode;
@@ -25,7 +25,7 @@ int CTavro::ConvertBayer(CDibImage* dest, const CDibImage* source) {
   return imaging::ConvertBayerFrame(PlaneOf(*dest), PlaneOf(*source), settings);
 }
 
-void CTavro::BalanceWhite(CDibImage& dest, const CDibImage& raw, int32_t mode) {
+void FramePipeline::BalanceWhite(CDibImage& dest, const CDibImage& raw, int32_t mode) {
   imaging::BayerParameterBlock block{mode, m_filter.nBayerGainRed, m_filter.nBayerGainGreen,
                                      m_filter.nBayerGainBlue};
   imaging::BayerParameterBlock* parameters = &block;

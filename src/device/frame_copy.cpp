@@ -52,6 +52,7 @@ int CKLVSdkLib::TakeFrame(uint8_t* destination, std::size_t destinationBytes) {
   const int result = CopyOut(destination, destinationBytes, frame);
   if (result != device::kOk) return result;
   // Moving on hands the buffer back to the transfer thread.
+  tv::CsLock handOver(m_xfer.csHandOver);
   m_xfer.nRead = held + 1 < m_nRingSize ? held + 1 : 0;
   return device::kOk;
 }

@@ -164,7 +164,10 @@ void CKLVSdkLib::RunTransfer() {
         }
         endCode = device::kFrameReadFailed;
       }
-      x.nWrite = NextWriteIndex(x.nWrite.load(), x.nRead.load(), x.nRingSize);
+      {
+        tv::CsLock handOver(x.csHandOver);
+        x.nWrite = NextWriteIndex(x.nWrite.load(), x.nRead.load(), x.nRingSize);
+      }
       x.hFrameEvent->Set();
       if (endCode != device::kOk) break;
     }
@@ -182,28 +185,32 @@ int CKLVSdkLib::EndedRunResult() const {
   return m_xfer.bFailed.load() == 1 ? device::kWaitFailed : device::kWaitIdle;
 }
 
-int CKLVSdkLib::WaitFrame() {
-  if (m_xfer.bFailed.load() == 1 || m_xfer.bStopped.load() == 1) return EndedRunResult();
+bool CKLVSdkLib::HoldNewestFrame() {
+  tv::CsLock handOver(m_xfer.csHandOver);
   const int32_t size = m_xfer.nRingSize;
   const int32_t read = m_xfer.nRead.load();
   int32_t w = m_xfer.nWrite.load();
   if (w < read) w += size;
-  if (w - read < 1) {
-    // The end event too: a thread that sees the stop between two frames ends without another
-    // frame event, and the wait must not sit out its time-out for it.
-    tv::Event* const events[] = {m_xfer.hEndEvent, m_xfer.hFrameEvent};
-    switch (tv::Event::WaitAny(events, 2, device::kFrameWaitMs)) {
-      case 0:
-        return EndedRunResult();
-      case 1:
-        return device::kWaitAgain;
-      default:
-        return device::kWaitFailed;
-    }
-  }
+  if (w - read < 1) return false;
   // The newest complete frame; older ones are dropped.
   m_xfer.nRead = Wrap(w - 1, size);
-  return device::kWaitFrameReady;
+  return true;
+}
+
+int CKLVSdkLib::WaitFrame() {
+  if (m_xfer.bFailed.load() == 1 || m_xfer.bStopped.load() == 1) return EndedRunResult();
+  if (HoldNewestFrame()) return device::kWaitFrameReady;
+  // The end event too: a thread that sees the stop between two frames ends without another
+  // frame event, and the wait must not sit out its time-out for it.
+  tv::Event* const events[] = {m_xfer.hEndEvent, m_xfer.hFrameEvent};
+  switch (tv::Event::WaitAny(events, 2, device::kFrameWaitMs)) {
+    case 0:
+      return EndedRunResult();
+    case 1:
+      return device::kWaitAgain;
+    default:
+      return device::kWaitFailed;
+  }
 }
 
 void CKLVSdkLib::ReleaseTransferThread() {

@@ -68,8 +68,15 @@ struct TransferState {
   std::atomic<int32_t> bFailed{0};
   int32_t nRingSize = 0;
   FrameBuffer* pRing = nullptr;
+  // The buffer the thread fills and the one the consumer holds. Both change only under csHandOver:
+  // the thread's choice of its next buffer and the consumer's claim of the newest full one never
+  // overlap, however long either is held up between reading one index and writing the other, so
+  // the thread never enters a buffer the consumer is copying. The lock also orders the frame's
+  // bytes before the consumer's copy of them, which happens outside it. Atomic so that a look
+  // without the lock reads a whole value.
   std::atomic<int32_t> nWrite{0};
   std::atomic<int32_t> nRead{0};
+  tv::CriticalSection csHandOver;
   const char* pszPath = nullptr;
 };
 
@@ -181,6 +188,9 @@ class CKLVSdkLib {
   void RunTransfer();
   // WaitFrame's answer once no run goes on: kWaitFailed after a failed run, else kWaitIdle.
   int EndedRunResult() const;
+  // Holds the newest full ring buffer for TakeFrame; false when none has been filled since the
+  // held one.
+  bool HoldNewestFrame();
   void ReleaseTransferThread();
   bool TransferRunning() const { return m_xfer.bStopped.load() == 0; }
 

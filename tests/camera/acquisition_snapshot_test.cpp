@@ -39,8 +39,8 @@ TEST_F(Snapshot, InIdleModeDeliversTheProcessedFrameAndClosesTheDevice) {
   EXPECT_TRUE(Codes().empty());
   EXPECT_EQ(camera.m_nMode.load(), CTavro::kModeIdle);
   EXPECT_EQ(camera.m_bFrameReady, 1);
-  ASSERT_TRUE(HasDetail(*camera.m_pImage24));
-  EXPECT_EQ(buffer, PixelMemory(*camera.m_pImage24));
+  ASSERT_TRUE(HasDetail(*FramePipelineTestPeer::Image24(camera)));
+  EXPECT_EQ(buffer, PixelMemory(*FramePipelineTestPeer::Image24(camera)));
   EXPECT_EQ(CameraAt(0).OpenHandles(), 0);
 }
 
@@ -49,7 +49,7 @@ TEST_F(Snapshot, InIdleModePreparesForEveryShot) {
   CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nWidth, kWidth + 32);
   CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nTotalH, kWidth + 32);
   ASSERT_EQ(camera.SnapShot(nullptr, 0, 0), 1);
-  EXPECT_EQ(camera.m_pImage24->Width(), kWidth + 32);
+  EXPECT_EQ(FramePipelineTestPeer::Image24(camera)->Width(), kWidth + 32);
   EXPECT_TRUE(Codes().empty());
 }
 
@@ -64,9 +64,9 @@ TEST_F(Snapshot, InCaptureModeKeepsTheDeviceOpenAndThePreparation) {
     ASSERT_EQ(camera.SnapShot(buffer.data(), Size(buffer), 1), 1);
     EXPECT_EQ(CameraAt(0).OpenHandles(), 1);
   }
-  EXPECT_EQ(camera.m_pImage24->Width(), kWidth);
-  ASSERT_TRUE(HasDetail(*camera.m_pImage24));
-  EXPECT_EQ(buffer, PixelMemory(*camera.m_pImage24));
+  EXPECT_EQ(FramePipelineTestPeer::Image24(camera)->Width(), kWidth);
+  ASSERT_TRUE(HasDetail(*FramePipelineTestPeer::Image24(camera)));
+  EXPECT_EQ(buffer, PixelMemory(*FramePipelineTestPeer::Image24(camera)));
   EXPECT_EQ(camera.m_nMode.load(), CTavro::kModeCapture);
   EXPECT_TRUE(Codes().empty());
 
@@ -78,7 +78,7 @@ TEST_F(Snapshot, WithoutBufferStillProcessesTheFrame) {
   std::vector<uint8_t> buffer = FrameBuffer();
   ASSERT_EQ(camera.SnapShot(nullptr, Size(buffer), 1), 1);
   EXPECT_EQ(camera.m_bFrameReady, 1);
-  EXPECT_TRUE(HasDetail(*camera.m_pImage24));
+  EXPECT_TRUE(HasDetail(*FramePipelineTestPeer::Image24(camera)));
   camera.m_bFrameReady = 0;
   ASSERT_EQ(camera.SnapShot(buffer.data(), 0, 1), 1);
   EXPECT_EQ(camera.m_bFrameReady, 1);
@@ -115,22 +115,22 @@ TEST_F(Snapshot, AFrameThatDoesNotFitTheRawImageIsDroppedWithCodeEight) {
   ASSERT_EQ(camera.SetColorMode(16), 1);
   ASSERT_EQ(camera.Capture(), 1);
   ASSERT_EQ(camera.SetColorMode(8), 1);
-  const std::vector<uint8_t> before = PixelMemory(*camera.m_pImage8);
+  const std::vector<uint8_t> before = PixelMemory(*FramePipelineTestPeer::Image8(camera));
   EXPECT_EQ(camera.SnapShot(nullptr, 0, 0), 0);
   EXPECT_EQ(Codes(), std::vector<int32_t>{ErrAcquisition});
   const std::vector<TvMessage> frames = TakeMessages(frameWindow.get());
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].lParam, ErrAcquisition);
-  EXPECT_EQ(PixelMemory(*camera.m_pImage8), before);
+  EXPECT_EQ(PixelMemory(*FramePipelineTestPeer::Image8(camera)), before);
   EXPECT_EQ(camera.m_bFrameReady, 0);
 }
 
 TEST_F(Snapshot, GetImageCopiesTheCurrentImage) {
   ASSERT_EQ(camera.SnapShot(nullptr, 0, 0), 1);
-  ASSERT_TRUE(HasDetail(*camera.m_pImage24));
+  ASSERT_TRUE(HasDetail(*FramePipelineTestPeer::Image24(camera)));
   std::vector<uint8_t> buffer = FrameBuffer();
   ASSERT_EQ(camera.GetImage(buffer.data(), Size(buffer), 1), 1);
-  EXPECT_EQ(buffer, PixelMemory(*camera.m_pImage24));
+  EXPECT_EQ(buffer, PixelMemory(*FramePipelineTestPeer::Image24(camera)));
   EXPECT_TRUE(Codes().empty());
 }
 
@@ -145,7 +145,7 @@ TEST_F(Snapshot, GetImageRefusals) {
   EXPECT_EQ(Codes(), std::vector<int32_t>{ErrResource});
 
   camera.m_hCallbackWnd = frameWindow.get();
-  const int32_t required = kHeight * camera.m_pImage24->Stride();
+  const int32_t required = kHeight * FramePipelineTestPeer::Image24(camera)->Stride();
   EXPECT_EQ(camera.GetImage(buffer.data(), required - 1, 1), 0);
   EXPECT_EQ(Codes(), (std::vector<int32_t>{ErrResource, ErrResource}));
   EXPECT_EQ(TakeMessages(frameWindow.get()).size(), 1u);
@@ -161,7 +161,7 @@ TEST(SnapshotRowExpansion, PackedRowsAreSpreadToTheStride) {
   AcquisitionCamera grey(kOddWidth, kHeight);
   CTavroTestPeer::SetColorModeIndex(grey.camera, 0);
   ASSERT_EQ(grey.camera.SnapShot(nullptr, 0, 0), 1);
-  const CDibImage& image = *grey.camera.m_pImage8;
+  const CDibImage& image = *FramePipelineTestPeer::Image8(grey.camera);
   ASSERT_EQ(image.Stride(), 68);
   ASSERT_TRUE(HasDetail(image));
   // Down the still chart's bars the mosaic repeats every two rows; rows left packed would be
@@ -177,17 +177,17 @@ TEST(SnapshotRowExpansion, PackedRowsAreSpreadToTheStride) {
 TEST_F(Snapshot, MirroringTurnsTheRawFrame) {
   CTavroTestPeer::SetColorModeIndex(camera, 0);
   ASSERT_EQ(camera.SnapShot(nullptr, 0, 0), 1);
-  ASSERT_TRUE(HasDetail(*camera.m_pImage8));
-  const std::vector<uint8_t> plain = PixelMemory(*camera.m_pImage8);
-  const int stride = camera.m_pImage8->Stride();
+  ASSERT_TRUE(HasDetail(*FramePipelineTestPeer::Image8(camera)));
+  const std::vector<uint8_t> plain = PixelMemory(*FramePipelineTestPeer::Image8(camera));
+  const int stride = FramePipelineTestPeer::Image8(camera)->Stride();
   struct {
     int32_t horizontal, vertical;
   } const cases[] = {{1, 0}, {0, 1}, {1, 1}};
   for (const auto& mirror : cases) {
-    camera.m_analog.nMirrorH = mirror.horizontal;
-    camera.m_analog.nMirrorV = mirror.vertical;
+    FramePipelineTestPeer::Analog(camera).nMirrorH = mirror.horizontal;
+    FramePipelineTestPeer::Analog(camera).nMirrorV = mirror.vertical;
     ASSERT_EQ(camera.SnapShot(nullptr, 0, 0), 1);
-    const CDibImage& raw = *camera.m_pImage8;
+    const CDibImage& raw = *FramePipelineTestPeer::Image8(camera);
     for (int y = 0; y < kHeight; ++y) {
       const int fromRow = mirror.vertical ? kHeight - 1 - y : y;
       for (int x = 0; x < kWidth; ++x) {
@@ -202,9 +202,10 @@ TEST_F(Snapshot, MirroringTurnsTheRawFrame) {
 // The Bayer mode is remapped for the mirrored frame, so colours stay right: the white bar on the
 // left and the yellow one on the right change places and keep their colours.
 TEST_F(Snapshot, MirroredColourFramesKeepTheirColours) {
-  camera.m_analog.nMirrorH = camera.m_analog.nMirrorV = 1;
+  FramePipelineTestPeer::Analog(camera).nMirrorH = FramePipelineTestPeer::Analog(camera).nMirrorV =
+      1;
   ASSERT_EQ(camera.SnapShot(nullptr, 0, 0), 1);
-  const CDibImage& image = *camera.m_pImage24;
+  const CDibImage& image = *FramePipelineTestPeer::Image24(camera);
   ASSERT_TRUE(HasDetail(image));
   auto pixel = [&image](int x, int y) { return image.Bits() + y * image.Stride() + 3 * x; };
   for (int y = 4; y < kHeight - 4; ++y) {
@@ -238,7 +239,7 @@ TEST_F(Snapshot, AnUnknownColourModeFailsThePreparationUntilAValidOneIsSet) {
 
   ASSERT_EQ(camera.SetColorMode(24), 1);
   EXPECT_EQ(camera.SnapShot(nullptr, 0, 0), 1);
-  EXPECT_TRUE(HasDetail(*camera.m_pImage24));
+  EXPECT_TRUE(HasDetail(*FramePipelineTestPeer::Image24(camera)));
   EXPECT_TRUE(Codes().empty());
 }
 

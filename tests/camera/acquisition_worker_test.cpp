@@ -70,7 +70,7 @@ TEST_P(WorkerColourMode, CallBackPreviewAnnouncesEveryFrameWithItsRecord) {
   EXPECT_TRUE(CTavroTestPeer::Device(camera).IsDeviceSlotHeld(0));
   for (int frame = 0; frame < 3; ++frame) NextFrameReady();
   {
-    tv::CsLock lock(camera.m_csFrame);
+    tv::CsLock lock(FramePipelineTestPeer::FrameLock(camera));
     const FRAMEINFO& info = camera.NewestFrameRecord();
     EXPECT_EQ(info.nSize, 32);
     EXPECT_EQ(info.nWidth, kWidth);
@@ -99,8 +99,8 @@ INSTANTIATE_TEST_SUITE_P(EveryMode, WorkerColourMode,
 TEST_F(Worker, RowOrderZeroDeliversTheLastMemoryRowFirst) {
   ASSERT_EQ(camera.CallBackPreview(frameWindow.get(), buffer.data(), Size(), 0), 1);
   NextFrameReady();
-  tv::CsLock lock(camera.m_csFrame);
-  const CDibImage& image = *camera.m_pImage24;
+  tv::CsLock lock(FramePipelineTestPeer::FrameLock(camera));
+  const CDibImage& image = *FramePipelineTestPeer::Image24(camera);
   ASSERT_TRUE(HasDetail(image));
   const int stride = image.Stride();
   for (int row = 0; row < kHeight; ++row) {
@@ -115,7 +115,7 @@ TEST_F(Worker, RowOrderZeroDeliversTheLastMemoryRowFirst) {
 TEST_F(Worker, AFrameWindowNeverReadHoldsOneAnnouncementAndCountsTheRestAsDropped) {
   {
     // The rate measurement's frame count then counts every frame of this test's preview.
-    tv::CsLock lock(camera.m_csFrame);
+    tv::CsLock lock(FramePipelineTestPeer::FrameLock(camera));
     camera.m_nFrameCount = 0;
     camera.m_dwRateTime = tv::TimeGetTime();
   }
@@ -124,7 +124,7 @@ TEST_F(Worker, AFrameWindowNeverReadHoldsOneAnnouncementAndCountsTheRestAsDroppe
   ASSERT_EQ(camera.StopPreview(), 1);
   int32_t announced = 0;
   {
-    tv::CsLock lock(camera.m_csFrame);
+    tv::CsLock lock(FramePipelineTestPeer::FrameLock(camera));
     announced = camera.m_nFrameCount;
   }
   ASSERT_GT(announced, 10) << "frames at the maximum rate";
@@ -182,8 +182,8 @@ TEST_F(Worker, AnUnpluggedCameraEndsTheWorkerWithThirteenAndAStopAndStartRecover
   // The stop ended the frame target with the worker; the new start names it again.
   ASSERT_EQ(camera.CallBackPreview(frameWindow.get(), nullptr, 0, 0), 1);
   NextFrameReady();
-  tv::CsLock lock(camera.m_csFrame);
-  EXPECT_TRUE(HasDetail(*camera.m_pImage24));
+  tv::CsLock lock(FramePipelineTestPeer::FrameLock(camera));
+  EXPECT_TRUE(HasDetail(*FramePipelineTestPeer::Image24(camera)));
 }
 
 TEST_F(Worker, AFrameThatDoesNotFitTheRawImageIsDroppedWithEightAndPreviewGoesOn) {
@@ -209,10 +209,10 @@ TEST_F(Worker, CallBackPreviewDuringPreviewReplacesTheFrameTarget) {
   TakeMessages(frameWindow.get());
   NextFrameReady();
   {
-    tv::CsLock lock(camera.m_csFrame);
+    tv::CsLock lock(FramePipelineTestPeer::FrameLock(camera));
     EXPECT_EQ(camera.NewestFrameRecord().pBuffer, second.data());
-    ASSERT_TRUE(HasDetail(*camera.m_pImage24));
-    const std::vector<uint8_t> pixels = PixelMemory(*camera.m_pImage24);
+    ASSERT_TRUE(HasDetail(*FramePipelineTestPeer::Image24(camera)));
+    const std::vector<uint8_t> pixels = PixelMemory(*FramePipelineTestPeer::Image24(camera));
     EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), second.begin()));
   }
   ASSERT_EQ(camera.StopPreview(), 1);
@@ -227,7 +227,7 @@ TEST_F(Worker, ACaptureWindowChangedDuringPreviewTakesEffectAtTheNextStart) {
   TakeMessages(frameWindow.get());
   NextFrameReady();
   {
-    tv::CsLock lock(camera.m_csFrame);
+    tv::CsLock lock(FramePipelineTestPeer::FrameLock(camera));
     EXPECT_EQ(camera.NewestFrameRecord().nWidth, kWidth);
     EXPECT_EQ(camera.NewestFrameRecord().nHeight, kHeight);
   }
@@ -235,10 +235,10 @@ TEST_F(Worker, ACaptureWindowChangedDuringPreviewTakesEffectAtTheNextStart) {
   ASSERT_EQ(camera.CallBackPreview(frameWindow.get(), buffer.data(), Size(), 1), 1);
   TakeMessages(frameWindow.get());
   NextFrameReady();
-  tv::CsLock lock(camera.m_csFrame);
+  tv::CsLock lock(FramePipelineTestPeer::FrameLock(camera));
   EXPECT_EQ(camera.NewestFrameRecord().nWidth, 96);
   EXPECT_EQ(camera.NewestFrameRecord().nHeight, 72);
-  EXPECT_EQ(camera.m_pImage24->Width(), 96);
+  EXPECT_EQ(FramePipelineTestPeer::Image24(camera)->Width(), 96);
   EXPECT_TRUE(Codes().empty());
 }
 
@@ -279,12 +279,12 @@ TEST_F(TriggeredWorker, EveryTriggerDeliversAFrameWithoutRate) {
   EXPECT_FALSE(CTavroTestPeer::Device(camera).IsDeviceSlotHeld(0));
   for (int frame = 0; frame < 3; ++frame) NextFrameReady();
   {
-    tv::CsLock lock(camera.m_csFrame);
+    tv::CsLock lock(FramePipelineTestPeer::FrameLock(camera));
     EXPECT_EQ(camera.NewestFrameRecord().nFrameRate, 0);
     EXPECT_EQ(camera.NewestFrameRecord().nBitCount, 24);
     EXPECT_EQ(camera.NewestFrameRecord().pBuffer, buffer.data());
-    ASSERT_TRUE(HasDetail(*camera.m_pImage24));
-    const std::vector<uint8_t> pixels = PixelMemory(*camera.m_pImage24);
+    ASSERT_TRUE(HasDetail(*FramePipelineTestPeer::Image24(camera)));
+    const std::vector<uint8_t> pixels = PixelMemory(*FramePipelineTestPeer::Image24(camera));
     EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), buffer.begin()));
     // Only the preview loop feeds the recorder.
     EXPECT_EQ(RecorderTestPeer::NewFrame(camera), 0);

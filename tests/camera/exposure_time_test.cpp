@@ -33,14 +33,14 @@ class ExposureFromMicroseconds : public testing::Test,
 TEST_P(ExposureFromMicroseconds, GivesTheLinesAndTheRegisterValue) {
   const SetCase& c = GetParam();
   const ExposureTime& exposure = CTavroTestPeer::Exposure(camera);
-  camera.m_analog.nExposure = 600;
+  FramePipelineTestPeer::Analog(camera).nExposure = 600;
   ASSERT_EQ(camera.Driver()->SetExposure(600), 1);
 
   EXPECT_EQ(camera.SetRealExposureTime(c.microseconds), c.value != 0 ? 1 : 0);
   EXPECT_EQ(ExposureTimeTestPeer::ExposureLines(exposure), c.lines);
   ExpectTiming(exposure);
   const int32_t expected = c.value != 0 ? c.value : 600;
-  EXPECT_EQ(camera.m_analog.nExposure, expected);
+  EXPECT_EQ(FramePipelineTestPeer::Analog(camera).nExposure, expected);
   EXPECT_EQ(camera.Driver()->GetExposure(), expected);
   EXPECT_EQ(Codes(), c.value != 0 ? std::vector<int32_t>{} : std::vector<int32_t>{ErrParameter});
 }
@@ -69,7 +69,7 @@ class ExposureInMicroseconds : public testing::Test,
 TEST_P(ExposureInMicroseconds, FollowsTheStoredValue) {
   const GetCase& c = GetParam();
   const ExposureTime& exposure = CTavroTestPeer::Exposure(camera);
-  camera.m_analog.nExposure = c.value;
+  FramePipelineTestPeer::Analog(camera).nExposure = c.value;
   int32_t ok = 0;
   EXPECT_EQ(camera.GetRealExposureTime(&ok), c.microseconds);
   EXPECT_EQ(ok, 1);
@@ -87,13 +87,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExposureInMicroseconds,
 
 TEST(ExposureWithoutDriver, ReportsOneAndClearsTheSuccessFlag) {
   CTavro camera;
-  camera.m_analog.nExposure = 1234;
+  FramePipelineTestPeer::Analog(camera).nExposure = 1234;
   int32_t ok = 1;
   EXPECT_EQ(camera.GetRealExposureTime(&ok), 0);
   EXPECT_EQ(ok, 0);
   EXPECT_EQ(camera.GetRealExposureTime(nullptr), 0);
   EXPECT_EQ(camera.SetRealExposureTime(1000), 0);
-  EXPECT_EQ(camera.m_analog.nExposure, 1234);
+  EXPECT_EQ(FramePipelineTestPeer::Analog(camera).nExposure, 1234);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(camera.TakeLastError(), ErrNotAvailable);
   EXPECT_EQ(camera.TakeLastError(), 0);
 }

@@ -28,7 +28,7 @@ TEST(Construction, GivesTheDefaults) {
   const uint32_t before = tv::TimeGetTime();
   CTavro camera;
   EXPECT_EQ(camera.Driver(), nullptr);
-  EXPECT_EQ(camera.m_pImage8, nullptr);
+  EXPECT_EQ(FramePipelineTestPeer::Image8(camera), nullptr);
   EXPECT_EQ(CameraDeviceTestPeer::TableView(CTavroTestPeer::Device(camera)), nullptr);
   EXPECT_STREQ(PreviewWindowTestPeer::ClassName(camera), "");
   EXPECT_EQ(CTavroTestPeer::Window(camera).Settings().nTotalH, 1600);
@@ -50,8 +50,8 @@ TEST(Construction, GivesTheDefaults) {
   EXPECT_EQ(camera.m_nTriggerTimeout, 3000);
   EXPECT_EQ(CTavroTestPeer::Format(camera).ColorModeIndex(), 0);
   EXPECT_EQ(camera.m_nMode.load(), 0);
-  EXPECT_EQ(camera.m_analog.nGlobalGain, 0);
-  EXPECT_EQ(camera.m_filter.nGamma, 0);
+  EXPECT_EQ(FramePipelineTestPeer::Analog(camera).nGlobalGain, 0);
+  EXPECT_EQ(FramePipelineTestPeer::Filter(camera).nGamma, 0);
   EXPECT_LE(camera.m_dwRateTime - before, 60000u);
   EXPECT_EQ(camera.TakeLastError(), 0);
 }
@@ -62,10 +62,15 @@ TEST(Init, OpensTheTableCreatesTheBuffersAndStoresTheWindowFirst) {
   const int result = camera.Init(window.get());
   EXPECT_NE(CameraDeviceTestPeer::TableView(CTavroTestPeer::Device(camera)), nullptr);
   EXPECT_EQ(CTavroTestPeer::Errors(camera).AppWindow(), window.get());
-  for (const CDibImage* image : std::initializer_list<const CDibImage*>{
-           camera.m_pImage8.get(), camera.m_pImage16.get(), camera.m_pImage24.get(),
-           camera.m_pImage32.get(), camera.m_pImage48.get(), camera.m_pImage64.get(),
-           camera.m_pImageWork.get(), PreviewWindowTestPeer::DisplayImage(camera)}) {
+  for (const CDibImage* image :
+       std::initializer_list<const CDibImage*>{FramePipelineTestPeer::Image8(camera).get(),
+                                               FramePipelineTestPeer::Image16(camera).get(),
+                                               FramePipelineTestPeer::Image24(camera).get(),
+                                               FramePipelineTestPeer::Image32(camera).get(),
+                                               FramePipelineTestPeer::Image48(camera).get(),
+                                               FramePipelineTestPeer::Image64(camera).get(),
+                                               FramePipelineTestPeer::ImageWork(camera).get(),
+                                               PreviewWindowTestPeer::DisplayImage(camera)}) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->Bits(), nullptr);  // empty until acquisition sizes it
   }
@@ -83,7 +88,7 @@ TEST(Init, WithoutTheSharedTableRecordsFiveWithoutPosting) {
   EXPECT_EQ(camera.TakeLastError(), ErrResource);
   EXPECT_EQ(CTavroTestPeer::Errors(camera).AppWindow(), nullptr);
   EXPECT_EQ(camera.Driver(), nullptr);
-  EXPECT_EQ(camera.m_pImage8, nullptr);
+  EXPECT_EQ(FramePipelineTestPeer::Image8(camera), nullptr);
   EXPECT_TRUE(TakeMessages(window.get()).empty());
 }
 

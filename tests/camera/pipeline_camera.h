@@ -21,15 +21,15 @@ namespace tavro::test {
 class PipelineCamera {
  public:
   PipelineCamera() {
-    for (auto image : kImages) (camera.*image) = std::make_unique<CDibImage>();
+    CTavroTestPeer::Pipeline(camera).CreateImages();
     CTavroTestPeer::Preview(camera).CreateDisplayImage();
-    FILTERBLOCK& filter = camera.m_filter;
+    FILTERBLOCK& filter = FramePipelineTestPeer::Filter(camera);
     filter = {};
     filter.nBayerGainRed = filter.nBayerGainGreen = filter.nBayerGainBlue = 100;
     filter.nGamma = 100;
     filter.nBayerMode = 3;
     filter.nGrayGainR = filter.nGrayGainG1 = filter.nGrayGainG2 = filter.nGrayGainB = 128;
-    camera.m_analog = {};
+    FramePipelineTestPeer::Analog(camera) = {};
   }
 
   // The buffers of the colour mode of that many bits per pixel, and the work image in the
@@ -37,23 +37,20 @@ class PipelineCamera {
   void SizeFor(int bitsPerPixel, int width, int height) {
     struct ModeImages {
       int bits;
-      std::vector<std::pair<std::unique_ptr<CDibImage> CTavro::*, uint16_t>> images;
+      std::vector<uint16_t> images;  // by their bits per pixel
     };
     const ModeImages kModes[] = {
-        {8, {{&CTavro::m_pImage8, 8}, {&CTavro::m_pImage24, 24}}},
-        {16, {{&CTavro::m_pImage16, 16}}},
-        {24, {{&CTavro::m_pImage8, 8}, {&CTavro::m_pImage24, 24}}},
-        {32, {{&CTavro::m_pImage8, 8}, {&CTavro::m_pImage24, 24}, {&CTavro::m_pImage32, 32}}},
-        {48, {{&CTavro::m_pImage16, 16}, {&CTavro::m_pImage24, 24}, {&CTavro::m_pImage48, 48}}},
-        {64, {{&CTavro::m_pImage16, 16}, {&CTavro::m_pImage24, 24}, {&CTavro::m_pImage64, 64}}},
+        {8, {8, 24}},      {16, {16}},         {24, {8, 24}},
+        {32, {8, 24, 32}}, {48, {16, 24, 48}}, {64, {16, 24, 64}},
     };
     for (int index = 0; index < 6; ++index) {
       if (kModes[index].bits != bitsPerPixel) continue;
       CTavroTestPeer::SetColorModeIndex(camera, index);
-      for (const auto& [image, bitCount] : kModes[index].images) {
-        ASSERT_EQ((camera.*image)->Create(width, height, bitCount), 1);
+      for (const uint16_t bitCount : kModes[index].images) {
+        ASSERT_EQ(FramePipelineTestPeer::Image(camera, bitCount)->Create(width, height, bitCount),
+                  1);
       }
-      ASSERT_EQ(camera.m_pImageWork->CopyFormat(camera.ImageForMode()), 1);
+      ASSERT_EQ(FramePipelineTestPeer::ImageWork(camera)->CopyFormat(camera.ImageForMode()), 1);
       return;
     }
     FAIL() << "no colour mode of " << bitsPerPixel << " bits";
@@ -61,10 +58,6 @@ class PipelineCamera {
 
   CDibImage& Raw() { return *camera.RawImageForMode(); }
   CDibImage& Result() { return *camera.ImageForMode(); }
-
-  static constexpr std::unique_ptr<CDibImage> CTavro::*kImages[] = {
-      &CTavro::m_pImage8,  &CTavro::m_pImage16, &CTavro::m_pImage24, &CTavro::m_pImage32,
-      &CTavro::m_pImage48, &CTavro::m_pImage64, &CTavro::m_pImageWork};
 
   CTavro camera;
 };

@@ -34,7 +34,7 @@ class GrayModeOne : public testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     pipeline.SizeFor(GetParam(), kWidth, kHeight);
-    pipeline.camera.m_filter.nGrayMode = 1;
+    FramePipelineTestPeer::Filter(pipeline.camera).nGrayMode = 1;
   }
   int32_t Maximum() const { return GetParam() == 16 ? 1023 : 255; }
   PipelineCamera pipeline;
@@ -55,7 +55,7 @@ TEST_P(GrayModeOne, AnOffsetOnRRaisesTheRPositionsUpToTheMaximum) {
   CDibImage before;
   ASSERT_EQ(before.CopyFormat(&raw), 1);
   std::copy(raw.Bits(), raw.Bits() + raw.PixelBytes(), before.Bits());
-  pipeline.camera.m_filter.nGrayOffsetR = 10;
+  FramePipelineTestPeer::Filter(pipeline.camera).nGrayOffsetR = 10;
 
   pipeline.camera.ProcessFrame();
 
@@ -76,13 +76,13 @@ TEST_P(GrayModeOne, TheGainMeasurementBringsEveryPositionToTheBrightest) {
     return levels[PositionInMode3(x, y)] * scale;
   });
   RecordingFilterDialog dialog;
-  pipeline.camera.m_pImageDlg = &dialog;
-  pipeline.camera.m_filter.nGrayOffsetG1 = 3;
-  pipeline.camera.m_filter.nGrayGainAuto = 1;
+  FramePipelineTestPeer::ImageDialog(pipeline.camera) = &dialog;
+  FramePipelineTestPeer::Filter(pipeline.camera).nGrayOffsetG1 = 3;
+  FramePipelineTestPeer::Filter(pipeline.camera).nGrayGainAuto = 1;
 
   pipeline.camera.ProcessFrame();
 
-  const FILTERBLOCK& filter = pipeline.camera.m_filter;
+  const FILTERBLOCK& filter = FramePipelineTestPeer::Filter(pipeline.camera);
   EXPECT_EQ(filter.nGrayGainR, 256);
   EXPECT_EQ(filter.nGrayGainG1, 128);
   EXPECT_EQ(filter.nGrayGainG2, 128);
@@ -122,13 +122,13 @@ TEST_P(GrayGainCounter, CountsDownOncePerFrame) {
   PipelineCamera pipeline;
   pipeline.SizeFor(8, kWidth, kHeight);
   FillRaw(pipeline.Raw(), [](int x, int y) { return PositionInMode3(x, y) == kR ? 60 : 120; });
-  pipeline.camera.m_filter.nGrayMode = 1;
-  pipeline.camera.m_filter.nGrayGainAuto = GetParam().before;
+  FramePipelineTestPeer::Filter(pipeline.camera).nGrayMode = 1;
+  FramePipelineTestPeer::Filter(pipeline.camera).nGrayGainAuto = GetParam().before;
 
   pipeline.camera.ProcessFrame();
 
-  EXPECT_EQ(pipeline.camera.m_filter.nGrayGainAuto, GetParam().after);
-  EXPECT_EQ(pipeline.camera.m_filter.nGrayGainR, 256) << "measured";
+  EXPECT_EQ(FramePipelineTestPeer::Filter(pipeline.camera).nGrayGainAuto, GetParam().after);
+  EXPECT_EQ(FramePipelineTestPeer::Filter(pipeline.camera).nGrayGainR, 256) << "measured";
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, GrayGainCounter,
@@ -140,15 +140,16 @@ TEST(GrayGainMeasurement, APositionWithoutCountableSamplesChangesNoGain) {
   pipeline.SizeFor(8, kWidth, kHeight);
   // Every R sample saturated: R has nothing to count.
   FillRaw(pipeline.Raw(), [](int x, int y) { return PositionInMode3(x, y) == kR ? 255 : 90; });
-  pipeline.camera.m_filter.nGrayMode = 1;
-  pipeline.camera.m_filter.nGrayGainAuto = 1;
-  pipeline.camera.m_filter.nGrayGainB = 140;
+  FramePipelineTestPeer::Filter(pipeline.camera).nGrayMode = 1;
+  FramePipelineTestPeer::Filter(pipeline.camera).nGrayGainAuto = 1;
+  FramePipelineTestPeer::Filter(pipeline.camera).nGrayGainB = 140;
 
   pipeline.camera.ProcessFrame();
 
-  EXPECT_EQ(pipeline.camera.m_filter.nGrayGainR, 128);
-  EXPECT_EQ(pipeline.camera.m_filter.nGrayGainB, 140);
-  EXPECT_EQ(pipeline.camera.m_filter.nGrayGainAuto, 0) << "the frame counts all the same";
+  EXPECT_EQ(FramePipelineTestPeer::Filter(pipeline.camera).nGrayGainR, 128);
+  EXPECT_EQ(FramePipelineTestPeer::Filter(pipeline.camera).nGrayGainB, 140);
+  EXPECT_EQ(FramePipelineTestPeer::Filter(pipeline.camera).nGrayGainAuto, 0)
+      << "the frame counts all the same";
 }
 
 TEST(GrayModeTwo, InColourMode8GivesTheLuminanceOfTheDemosaicedFrame) {
@@ -156,7 +157,7 @@ TEST(GrayModeTwo, InColourMode8GivesTheLuminanceOfTheDemosaicedFrame) {
   pipeline.SizeFor(8, kWidth, kHeight);
   FillPattern(pipeline.Raw());
   const std::unique_ptr<CDibImage> colour = PlainConversion(pipeline.Raw(), 24, 3);
-  pipeline.camera.m_filter.nGrayMode = 2;
+  FramePipelineTestPeer::Filter(pipeline.camera).nGrayMode = 2;
 
   pipeline.camera.ProcessFrame();
 
@@ -169,7 +170,7 @@ TEST(GrayModeTwo, InColourMode8GivesTheLuminanceOfTheDemosaicedFrame) {
           << x << "," << y;
     }
   }
-  EXPECT_EQ(PixelsOf(*pipeline.camera.m_pImage24), PixelsOf(*colour));
+  EXPECT_EQ(PixelsOf(*FramePipelineTestPeer::Image24(pipeline.camera)), PixelsOf(*colour));
 }
 
 TEST(GrayModeTwo, InColourMode16LeavesThePlainFrame) {
@@ -177,7 +178,7 @@ TEST(GrayModeTwo, InColourMode16LeavesThePlainFrame) {
   pipeline.SizeFor(16, kWidth, kHeight);
   FillPattern(pipeline.Raw());
   const std::vector<uint8_t> before = PixelsOf(pipeline.Raw());
-  pipeline.camera.m_filter.nGrayMode = 2;
+  FramePipelineTestPeer::Filter(pipeline.camera).nGrayMode = 2;
 
   pipeline.camera.ProcessFrame();
 

@@ -38,7 +38,7 @@ class PipelineDuringPreview : public testing::Test, public AcquisitionCamera {
 // skipped.
 TEST_F(PipelineDuringPreview, SwitchedTo24BitsTheFramesComeWithoutSharpness) {
   ASSERT_EQ(camera.SetColorMode(32), 1);
-  camera.m_filter.nSharpness = 30;
+  FramePipelineTestPeer::Filter(camera).nSharpness = 30;
   ASSERT_EQ(camera.CallBackPreview(frameWindow.get(), buffer.data(),
                                    static_cast<int32_t>(buffer.size()), 1),
             1);
@@ -46,9 +46,10 @@ TEST_F(PipelineDuringPreview, SwitchedTo24BitsTheFramesComeWithoutSharpness) {
   {
     // The camera's lock order: the operation lock before the frame lock, which the switch takes.
     tv::CsLock operation(camera.m_csOperation);
-    tv::CsLock lock(camera.m_csFrame);
-    ASSERT_EQ(camera.m_pImageWork->BitCount(), 32);
-    std::memset(camera.m_pImage24->Bits(), 0, camera.m_pImage24->PixelBytes());
+    tv::CsLock lock(FramePipelineTestPeer::FrameLock(camera));
+    ASSERT_EQ(FramePipelineTestPeer::ImageWork(camera)->BitCount(), 32);
+    std::memset(FramePipelineTestPeer::Image24(camera)->Bits(), 0,
+                FramePipelineTestPeer::Image24(camera)->PixelBytes());
     ASSERT_EQ(camera.SetColorMode(24), 1);
   }
   // A frame processed before the switch may still announce itself after the queue is emptied.
@@ -56,9 +57,11 @@ TEST_F(PipelineDuringPreview, SwitchedTo24BitsTheFramesComeWithoutSharpness) {
   for (int frame = 0; frame < 3; ++frame) NextFrameReady();
   ASSERT_EQ(camera.StopPreview(), 1);
 
-  ASSERT_TRUE(HasDetail(*camera.m_pImage24)) << "the 24-bit image took the frames";
-  EXPECT_EQ(PixelMemory(*camera.m_pImage24),
-            PixelMemory(*PlainConversion(*camera.m_pImage8, 24, camera.m_filter.nBayerMode)));
+  ASSERT_TRUE(HasDetail(*FramePipelineTestPeer::Image24(camera)))
+      << "the 24-bit image took the frames";
+  EXPECT_EQ(PixelMemory(*FramePipelineTestPeer::Image24(camera)),
+            PixelMemory(*PlainConversion(*FramePipelineTestPeer::Image8(camera), 24,
+                                         FramePipelineTestPeer::Filter(camera).nBayerMode)));
   EXPECT_TRUE(Codes().empty());
 }
 

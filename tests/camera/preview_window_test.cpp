@@ -57,7 +57,7 @@ class PreviewWindows : public testing::Test, public AcquisitionCamera {
   // A processed frame in the images, then drawn as the worker draws it.
   void ShootAndDraw() {
     ASSERT_EQ(camera.SnapShot(nullptr, 0, 0), 1);
-    tv::CsLock lock(camera.m_csFrame);
+    tv::CsLock lock(FramePipelineTestPeer::FrameLock(camera));
     camera.DrawFrame();
   }
 
@@ -182,7 +182,7 @@ TEST_F(PreviewWindows, AtCaptureSizeTheFrameIsOneCopyTurnedOver) {
   const uint64_t before = tv::WindowDrawCount(PreviewWindowTestPeer::Window(camera));
   ShootAndDraw();
   EXPECT_EQ(tv::WindowDrawCount(PreviewWindowTestPeer::Window(camera)), before + 1);
-  ExpectOneToOne(*camera.m_pImage24);
+  ExpectOneToOne(*FramePipelineTestPeer::Image24(camera));
   // The display image, sized by the preparation, is not used.
   EXPECT_FALSE(HasDetail(*PreviewWindowTestPeer::DisplayImage(camera)));
 }
@@ -193,7 +193,7 @@ TEST_F(PreviewWindows, DeepColourModesAreShownThroughTheTwentyFourBitImage) {
     ASSERT_EQ(camera.SetColorMode(bits), 1);
     ASSERT_EQ(camera.OpenPreviewWindow(), 1);
     ShootAndDraw();
-    ExpectOneToOne(*camera.m_pImage24);
+    ExpectOneToOne(*FramePipelineTestPeer::Image24(camera));
   }
 }
 
@@ -207,7 +207,7 @@ TEST_F(PreviewWindows, SixteenBitGreyAlwaysGoesThroughTheDisplayImage) {
   ASSERT_TRUE(HasDetail(display));
   EXPECT_EQ(display.BitCount(), 8);
   EXPECT_EQ(display.Width(), kWidth);
-  const CDibImage& grey = *camera.m_pImage8;
+  const CDibImage& grey = *FramePipelineTestPeer::Image8(camera);
   for (int row = 0; row < kHeight; ++row) {
     EXPECT_TRUE(std::equal(grey.Bits() + row * grey.Stride(),
                            grey.Bits() + row * grey.Stride() + kWidth,
@@ -220,7 +220,7 @@ TEST_F(PreviewWindows, SixteenBitGreyAlwaysGoesThroughTheDisplayImage) {
   ASSERT_EQ(camera.OpenPreviewWindow(), 1);
   ShootAndDraw();
   EXPECT_FALSE(HasDetail(*PreviewWindowTestPeer::DisplayImage(camera)));
-  ExpectOneToOne(*camera.m_pImage8);
+  ExpectOneToOne(*FramePipelineTestPeer::Image8(camera));
 }
 
 TEST_F(PreviewWindows, AHiddenWindowDrawsNothing) {
@@ -241,7 +241,7 @@ TEST_F(PreviewWindows, AResizedWindowGetsADisplayImageOfItsNewSize) {
   EXPECT_EQ(PreviewWindowTestPeer::DisplayImage(camera)->Width(), 100);
   EXPECT_EQ(PreviewWindowTestPeer::DisplayImage(camera)->Height(), 70);
   EXPECT_EQ(PreviewWindowTestPeer::DisplayImage(camera)->BitCount(), 24);
-  ExpectScaled(*camera.m_pImage24);
+  ExpectScaled(*FramePipelineTestPeer::Image24(camera));
 }
 
 // The worker draws each frame; Close takes the frame lock before it releases the window's
@@ -255,12 +255,12 @@ TEST_F(PreviewWindows, TheWorkerDrawsEveryFrameAndCloseWaitsForTheFrameLock) {
   }
   ASSERT_GE(tv::WindowDrawCount(window), 3u);
 
-  camera.m_csFrame.Enter();
-  ExpectOneToOne(*camera.m_pImage24);
+  FramePipelineTestPeer::FrameLock(camera).Enter();
+  ExpectOneToOne(*FramePipelineTestPeer::Image24(camera));
   std::thread closer([this] { camera.Close(); });
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_TRUE(tv::IsWindow(window));
-  camera.m_csFrame.Leave();
+  FramePipelineTestPeer::FrameLock(camera).Leave();
   closer.join();
   EXPECT_FALSE(tv::IsWindow(window));
   EXPECT_EQ(camera.m_nMode.load(), CTavro::kModeIdle);
@@ -299,7 +299,7 @@ TEST_F(ChildPreviewWindow, GetsThePlacementAndTheFrameScaledByNearestNeighbour) 
   ShootAndDraw();
   EXPECT_EQ(PreviewWindowTestPeer::DisplayImage(camera)->Width(), 320);
   EXPECT_EQ(PreviewWindowTestPeer::DisplayImage(camera)->Height(), 240);
-  ExpectScaled(*camera.m_pImage24);
+  ExpectScaled(*FramePipelineTestPeer::Image24(camera));
 }
 
 TEST_F(ChildPreviewWindow, GreyFramesAreScaledThroughAGreyDisplayImage) {
@@ -308,7 +308,7 @@ TEST_F(ChildPreviewWindow, GreyFramesAreScaledThroughAGreyDisplayImage) {
   ASSERT_EQ(camera.OpenPreviewWindow(), 1);
   ShootAndDraw();
   EXPECT_EQ(PreviewWindowTestPeer::DisplayImage(camera)->BitCount(), 8);
-  ExpectScaled(*camera.m_pImage8);
+  ExpectScaled(*FramePipelineTestPeer::Image8(camera));
 }
 
 }  // namespace

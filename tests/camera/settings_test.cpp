@@ -39,14 +39,16 @@ TEST_P(ColorModeTable, SetThenGet) {
 TEST_P(ColorModeTable, SelectsTheOutputAndRawImages) {
   const ColorModeCase& mode = GetParam();
   CTavro camera;
-  std::unique_ptr<CDibImage>* outputs[] = {&camera.m_pImage8,  &camera.m_pImage16,
-                                           &camera.m_pImage24, &camera.m_pImage32,
-                                           &camera.m_pImage48, &camera.m_pImage64};
+  std::unique_ptr<CDibImage>* outputs[] = {
+      &FramePipelineTestPeer::Image8(camera),  &FramePipelineTestPeer::Image16(camera),
+      &FramePipelineTestPeer::Image24(camera), &FramePipelineTestPeer::Image32(camera),
+      &FramePipelineTestPeer::Image48(camera), &FramePipelineTestPeer::Image64(camera)};
   for (auto* image : outputs) *image = std::make_unique<CDibImage>();
   camera.SetColorMode(mode.bits);
   EXPECT_EQ(camera.ImageForMode(), outputs[mode.index]->get());
-  EXPECT_EQ(camera.RawImageForMode(),
-            mode.sixteenBit ? camera.m_pImage16.get() : camera.m_pImage8.get());
+  EXPECT_EQ(camera.RawImageForMode(), mode.sixteenBit
+                                          ? FramePipelineTestPeer::Image16(camera).get()
+                                          : FramePipelineTestPeer::Image8(camera).get());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -73,8 +75,8 @@ TEST(ColorMode, RefusedBitCountsReportNineAndKeepTheMode) {
 
 TEST(ColorMode, IndexOutsideTheTableHasNoImagesAndNoWidth) {
   CTavro camera;
-  camera.m_pImage8 = std::make_unique<CDibImage>();
-  camera.m_pImage16 = std::make_unique<CDibImage>();
+  FramePipelineTestPeer::Image8(camera) = std::make_unique<CDibImage>();
+  FramePipelineTestPeer::Image16(camera) = std::make_unique<CDibImage>();
   for (int32_t index : {-1, 6}) {
     CTavroTestPeer::SetColorModeIndex(camera, index);
     EXPECT_EQ(camera.GetColorMode(), -1);

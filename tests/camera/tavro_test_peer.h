@@ -18,6 +18,7 @@ struct CTavroTestPeer {
   static DeviceSelection& Selection(CTavro& camera) { return camera.m_selection; }
   static PreviewWindow& Preview(CTavro& camera) { return camera.m_preview; }
   static Recorder& Recording(CTavro& camera) { return camera.m_recorder; }
+  static FramePipeline& Pipeline(CTavro& camera) { return camera.m_pipeline; }
   // Gives the camera a driver (or none) without Init.
   static void SetDriver(CTavro& camera, std::unique_ptr<CTavro518QXRQTSdk> driver);
   // Values no setter takes: mode indexes outside the table, sub-sampling codes other than 0.
@@ -71,6 +72,44 @@ struct PreviewWindowTestPeer {
 
  private:
   static PreviewWindow& Of(CTavro& camera) { return CTavroTestPeer::Preview(camera); }
+};
+
+// The pipeline's buffers, blocks, dialogs and frame lock, for tests that set up or look at a
+// frame's state directly.
+struct FramePipelineTestPeer {
+  static std::unique_ptr<CDibImage>& Image8(CTavro& camera) { return Of(camera).m_pImage8; }
+  static std::unique_ptr<CDibImage>& Image16(CTavro& camera) { return Of(camera).m_pImage16; }
+  static std::unique_ptr<CDibImage>& Image24(CTavro& camera) { return Of(camera).m_pImage24; }
+  static std::unique_ptr<CDibImage>& Image32(CTavro& camera) { return Of(camera).m_pImage32; }
+  static std::unique_ptr<CDibImage>& Image48(CTavro& camera) { return Of(camera).m_pImage48; }
+  static std::unique_ptr<CDibImage>& Image64(CTavro& camera) { return Of(camera).m_pImage64; }
+  static std::unique_ptr<CDibImage>& ImageWork(CTavro& camera) { return Of(camera).m_pImageWork; }
+  // The image buffer of that many bits per pixel.
+  static std::unique_ptr<CDibImage>& Image(CTavro& camera, int bits) {
+    FramePipeline& pipeline = Of(camera);
+    switch (bits) {
+      case 8:
+        return pipeline.m_pImage8;
+      case 16:
+        return pipeline.m_pImage16;
+      case 24:
+        return pipeline.m_pImage24;
+      case 32:
+        return pipeline.m_pImage32;
+      case 48:
+        return pipeline.m_pImage48;
+      default:
+        return pipeline.m_pImage64;
+    }
+  }
+  static FILTERBLOCK& Filter(CTavro& camera) { return Of(camera).m_filter; }
+  static ANALOGBLOCK& Analog(CTavro& camera) { return Of(camera).m_analog; }
+  static tv::CriticalSection& FrameLock(CTavro& camera) { return Of(camera).m_csFrame; }
+  static FilterDialog*& ImageDialog(CTavro& camera) { return Of(camera).m_pImageDlg; }
+  static AnalogDialog*& AnalogDialogOf(CTavro& camera) { return Of(camera).m_pAnalogDlg; }
+
+ private:
+  static FramePipeline& Of(CTavro& camera) { return CTavroTestPeer::Pipeline(camera); }
 };
 
 // Whether the worker has announced a frame the recorder has not taken yet.

@@ -19,6 +19,7 @@ class Event {
   bool IsManualReset() const;
 
   // true when the event was set within timeoutMs (kInfinite or any negative value: no limit).
+  // Time-outs run on the process clock (platform/clock/clock.h); a Set ends any wait at once.
   bool Wait(int timeoutMs);
 
   // Waits until any of the events is set; returns the index of the one taken (lowest index when
