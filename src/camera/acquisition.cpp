@@ -2,9 +2,9 @@
 // snapshots and the copy of the current image.
 #include <new>
 
+#include "camera/acquisition.h"
 #include "camera/color_mode.h"
 #include "camera/sub_sampling.h"
-#include "camera/tavro.h"
 #include "device/tavro518qx_sdk.h"
 #include "imaging/dib_image.h"
 #include "platform/clock/clock.h"
@@ -16,24 +16,39 @@ constexpr uint32_t kClockSettleMs = 100;
 
 }  // namespace
 
-int CTavro::PrepareAcquisition() {
+Acquisition::Acquisition(CameraDevice& device, VideoFormat& format, CaptureWindow& window,
+                         ExposureTime& exposure, FramePipeline& pipeline, PreviewWindow& preview,
+                         Recorder& recorder, ErrorReporter& errors)
+    : m_device(device),
+      m_format(format),
+      m_window(window),
+      m_exposure(exposure),
+      m_pipeline(pipeline),
+      m_preview(preview),
+      m_recorder(recorder),
+      m_errors(errors),
+      m_dwRateTime(tv::TimeGetTime()) {
+  m_frameRecords.fill({sizeof(FRAMEINFO), 0, 0, 0, 0, 0, nullptr});
+}
+
+int Acquisition::PrepareAcquisition() {
   const int device = Driver()->GetDeviceIndex();
   // A device held in the shared table is being previewed by some camera object, of this
   // application or another.
   if (!Driver()->IsDevicePresent(device) || m_device.IsDeviceSlotHeld(device)) {
-    ReportError(ErrDeviceUnavailable);
+    m_errors.Report(ErrDeviceUnavailable);
     return 0;
   }
   if (!m_window.CheckCaptureWindow()) {
-    ReportError(ErrCaptureWindow);
+    m_errors.Report(ErrCaptureWindow);
     return 0;
   }
   const int32_t divisor = SubSampleDivisor(m_format.SubSample());
   if (!m_pipeline.SizeImagesForMode(m_window.Width() / divisor, m_window.Height() / divisor)) {
-    ReportError(ErrResource);
+    m_errors.Report(ErrResource);
     return 0;
   }
-  Driver()->SetSampleWidth(IsSixteenBitTransfer() ? 1 : 0);
+  Driver()->SetSampleWidth(m_format.IsSixteenBitTransfer() ? 1 : 0);
   uint8_t clock = 0;
   if (!Driver()->GetClockMode(&clock)) clock = 0;
   if (clock != m_format.Clock()) {
@@ -44,7 +59,7 @@ int CTavro::PrepareAcquisition() {
   // The images above were sized for this window: a window the driver refuses (too small, an
   // unknown sub-sampling code) would leave its frame buffers on the old geometry.
   if (m_window.ApplyGeometry() != 0) {
-    ReportError(ErrCaptureWindow);
+    m_errors.Report(ErrCaptureWindow);
     return 0;
   }
   Driver()->SetMirrorV(m_pipeline.Analog().nMirrorV);
@@ -52,12 +67,16 @@ int CTavro::PrepareAcquisition() {
   Driver()->SetTriggerMode(0);
   Driver()->SetGlobalGain(static_cast<uint16_t>(m_pipeline.Analog().nGlobalGain));
   Driver()->SetExposure(static_cast<uint16_t>(m_pipeline.Analog().nExposure));
-  GetRealExposureTime(nullptr);
+  {
+    // The worker's automatic exposure writes the exposure under the frame lock.
+    const tv::CsLock frame(m_pipeline.FrameLock());
+    m_exposure.GetRealExposureTime(nullptr, m_pipeline.Analog().nExposure);
+  }
   m_preview.SizeDisplayImageToClient(m_format.ColorModeIndex());
   return 1;
 }
 
-bool CTavro::StartWorker() {
+bool Acquisition::StartWorker() {
   m_nRun = 1;
   m_hStopWorkers.Reset();
   m_hAcqDone.reset(new (std::nothrow) tv::Event(true, false));
@@ -73,7 +92,7 @@ bool CTavro::StartWorker() {
   return false;
 }
 
-void CTavro::JoinWorker() {
+void Acquisition::JoinWorker() {
   if (m_hAcqDone) m_hAcqDone->Wait(tv::kInfinite);
   // The thread is joined before its event goes: it may still be inside Set.
   m_hAcqThread.reset();
@@ -81,23 +100,22 @@ void CTavro::JoinWorker() {
   m_hAcqDone.reset();
 }
 
-int CTavro::StartPreview() {
-  const tv::CsLock operation(m_csOperation);
-  if (!HasDriverElseReport()) return 0;
+int Acquisition::StartPreview() {
+  if (!m_device.HasDriverElseReport()) return 0;
   if (m_nMode == kModePreview) return 1;
   if (m_nMode != kModeIdle || !PrepareAcquisition()) {
-    ReportError(ErrNotAvailable);
+    m_errors.Report(ErrNotAvailable);
     return 0;
   }
   if (!StartWorker()) {
     StopPreview();
-    ReportError(ErrThreadCreate);
+    m_errors.Report(ErrThreadCreate);
     return 0;
   }
   Driver()->SetTriggerMode(0);
   if (Driver()->StartTransfer() != device::kOk) {
     StopPreview();
-    ReportError(ErrDeviceAccess);
+    m_errors.Report(ErrDeviceAccess);
     return 0;
   }
   m_nMode = kModePreview;
@@ -105,9 +123,8 @@ int CTavro::StartPreview() {
   return 1;
 }
 
-int CTavro::StopPreview() {
-  const tv::CsLock operation(m_csOperation);
-  if (!HasDriverElseReport()) return 0;
+int Acquisition::StopPreview() {
+  if (!m_device.HasDriverElseReport()) return 0;
   // Every wait of the worker and the recorder ends at once: their waits between frames on this
   // event, the preview loop's frame wait by the end of the transfer, the trigger loop's shot by
   // its cancel.
@@ -129,39 +146,34 @@ int CTavro::StopPreview() {
   return 1;
 }
 
-int CTavro::Preview() { return CallBackPreview(nullptr, nullptr, 0, 0); }
-
-int CTavro::CallBackPreview(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t topDown) {
-  const tv::CsLock operation(m_csOperation);
+int Acquisition::CallBackPreview(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t topDown) {
   // The target is taken only once the start can go on: a call that fails leaves no buffer of
   // the caller's behind for a later start to write into.
-  if (!OpenPreviewWindow()) return 0;
+  if (!m_preview.Open()) return 0;
   SetFrameTarget(frameWindow, buffer, size, topDown);
   if (StartPreview()) return 1;
   Close();
-  ReportError(ErrAcquisition);
+  m_errors.Report(ErrAcquisition);
   return 0;
 }
 
-int CTavro::Capture() {
-  const tv::CsLock operation(m_csOperation);
-  if (!HasDriverElseReport()) return 0;
+int Acquisition::Capture() {
+  if (!m_device.HasDriverElseReport()) return 0;
   if (m_nMode == kModeCapture) return 1;
   if (m_nMode != kModeIdle || !PrepareAcquisition()) {
-    ReportError(ErrNotAvailable);
+    m_errors.Report(ErrNotAvailable);
     return 0;
   }
   m_nMode = kModeCapture;
   return 1;
 }
 
-int CTavro::SnapShot(uint8_t* buffer, int32_t size, int32_t topDown) {
-  const tv::CsLock operation(m_csOperation);
-  if (!HasDriverElseReport()) return 0;
+int Acquisition::SnapShot(uint8_t* buffer, int32_t size, int32_t topDown) {
+  if (!m_device.HasDriverElseReport()) return 0;
   const int32_t mode = m_nMode;
   if (mode == kModePreview || mode == kModeTrigger ||
       (mode == kModeIdle && !PrepareAcquisition())) {
-    ReportError(ErrNotAvailable);
+    m_errors.Report(ErrNotAvailable);
     return 0;
   }
   bool delivered = false;
@@ -174,38 +186,38 @@ int CTavro::SnapShot(uint8_t* buffer, int32_t size, int32_t topDown) {
   return delivered ? 1 : 0;
 }
 
-bool CTavro::ShootAndDeliver(uint8_t* buffer, int32_t size, int32_t topDown) {
+bool Acquisition::ShootAndDeliver(uint8_t* buffer, int32_t size, int32_t topDown) {
   if (Driver()->ShootFrame() != device::kOk) {
-    ReportError(ErrAcquisition);
+    m_errors.Report(ErrAcquisition);
     return false;
   }
   if (!CopyOutFrame(&CKLVSdkLib::CopyShot)) {
     ReportFrameProblem(ErrAcquisition);
     return false;
   }
-  ProcessFrame();
+  m_pipeline.ProcessFrame();
   m_bFrameReady = 1;
-  if (buffer != nullptr && size != 0 && !CopyToUser(ImageForMode(), topDown, buffer, size)) {
-    ReportError(ErrResource);
+  if (buffer != nullptr && size != 0 &&
+      !CopyToUser(m_pipeline.ImageForMode(), topDown, buffer, size)) {
+    m_errors.Report(ErrResource);
     return false;
   }
   return true;
 }
 
-int CTavro::Trigger(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t topDown) {
-  const tv::CsLock operation(m_csOperation);
-  if (!HasDriverElseReport()) return 0;
+int Acquisition::Trigger(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t topDown) {
+  if (!m_device.HasDriverElseReport()) return 0;
   // Also refused in trigger mode itself, which would otherwise start a second worker beside the
   // running one.
   if (m_nMode != kModeIdle) {
-    ReportError(ErrNotAvailable);
+    m_errors.Report(ErrNotAvailable);
     return 0;
   }
-  if (!OpenPreviewWindow()) return 0;
+  if (!m_preview.Open()) return 0;
   SetFrameTarget(frameWindow, buffer, size, topDown);
   if (!PrepareAcquisition()) {
     Close();
-    ReportError(ErrNotAvailable);
+    m_errors.Report(ErrNotAvailable);
     return 0;
   }
   m_nMode = kModeTrigger;
@@ -214,14 +226,13 @@ int CTavro::Trigger(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t top
   Driver()->SetTriggerMode(1);
   if (!StartWorker()) {
     Close();
-    ReportError(ErrThreadCreate);
+    m_errors.Report(ErrThreadCreate);
     return 0;
   }
   return 1;
 }
 
-int CTavro::Close() {
-  const tv::CsLock operation(m_csOperation);
+int Acquisition::Close() {
   m_preview.Release();
   StopPreview();
   // Also without a driver, where StopPreview does nothing: a failed start's target goes.
@@ -235,19 +246,19 @@ int CTavro::Close() {
   return 1;
 }
 
-int CTavro::GetImage(uint8_t* buffer, int32_t size, int32_t topDown) {
-  if (!HasDriverElseReport()) return 0;
+int Acquisition::GetImage(uint8_t* buffer, int32_t size, int32_t topDown) {
+  if (!m_device.HasDriverElseReport()) return 0;
   tv::CsLock lock(m_pipeline.FrameLock());
-  const CDibImage* image = ImageForMode();
+  const CDibImage* image = m_pipeline.ImageForMode();
   if (image == nullptr) {
-    ReportError(ErrNotAvailable);
+    m_errors.Report(ErrNotAvailable);
     return 0;
   }
   if (image->Bits() == nullptr || buffer == nullptr) {
-    ReportError(ErrResource);
+    m_errors.Report(ErrResource);
     return 0;
   }
   if (CopyToUser(image, topDown, buffer, size)) return 1;
-  ReportError(ErrResource);
+  m_errors.Report(ErrResource);
   return 0;
 }

@@ -2,7 +2,7 @@
 // takes one shot per external trigger, and the frame-rate measurement.
 #include <algorithm>
 
-#include "camera/tavro.h"
+#include "camera/acquisition.h"
 #include "device/tavro518qx_sdk.h"
 #include "platform/clock/clock.h"
 
@@ -15,7 +15,7 @@ constexpr uint32_t kRateWindowMs = 1000;
 
 }  // namespace
 
-void CTavro::AcquisitionThread() {
+void Acquisition::AcquisitionThread() {
   // Trigger sets its mode before it starts the worker; a preview start sets it afterwards.
   if (m_nMode == kModeTrigger) {
     TriggerLoop();
@@ -25,7 +25,7 @@ void CTavro::AcquisitionThread() {
   m_hAcqDone->Set();
 }
 
-void CTavro::PreviewLoop() {
+void Acquisition::PreviewLoop() {
   while (m_nRun != 0) {
     // The wait between polls ends at once when the worker is told to stop.
     if (m_hStopWorkers.Wait(std::max<int>(m_format.WaitTime(), 0))) break;
@@ -41,7 +41,7 @@ void CTavro::PreviewLoop() {
   }
 }
 
-void CTavro::DeliverPreviewFrame() {
+void Acquisition::DeliverPreviewFrame() {
   HWND frameWindow = nullptr;
   const FRAMEINFO* record = nullptr;
   {
@@ -52,7 +52,7 @@ void CTavro::DeliverPreviewFrame() {
     }
     CountFrameForRate();
     record = &FillFrameRecord(m_nFrameRate);
-    ProcessFrame();
+    m_pipeline.ProcessFrame();
     m_recorder.NewFrame();
     m_bFrameReady = 1;
     DrawFrame();
@@ -62,7 +62,7 @@ void CTavro::DeliverPreviewFrame() {
   PostFrameReady(frameWindow, *record);
 }
 
-void CTavro::TriggerLoop() {
+void Acquisition::TriggerLoop() {
   while (m_nRun != 0) {
     if (m_nRun != 1) {
       if (m_hStopWorkers.Wait(kPausePollMs)) break;
@@ -75,7 +75,7 @@ void CTavro::TriggerLoop() {
   }
 }
 
-void CTavro::DeliverTriggeredFrame() {
+void Acquisition::DeliverTriggeredFrame() {
   tv::CsLock lock(m_pipeline.FrameLock());
   // A refused copy would leave the previous frame in the raw image, to be processed and
   // announced a second time.
@@ -84,14 +84,14 @@ void CTavro::DeliverTriggeredFrame() {
     return;
   }
   const FRAMEINFO& record = FillFrameRecord(0);
-  ProcessFrame();
+  m_pipeline.ProcessFrame();
   m_bFrameReady = 1;
   if (!DeliverToUser()) return;
   PostFrameReady(m_hCallbackWnd, record);
   DrawFrame();
 }
 
-void CTavro::CountFrameForRate() {
+void Acquisition::CountFrameForRate() {
   ++m_nFrameCount;
   if (tv::TimeGetTime() - m_dwRateTime <= kRateWindowMs) return;
   const uint32_t elapsed = tv::TimeGetTime() - m_dwRateTime;

@@ -2,14 +2,14 @@
 // the copy into the caller's buffer, FRAMEINFO and the frame notifications.
 #include <cstring>
 
+#include "camera/acquisition.h"
 #include "camera/color_mode.h"
-#include "camera/tavro.h"
 #include "device/tavro518qx_sdk.h"
 #include "imaging/dib_image.h"
 #include "imaging/row_expansion.h"
 #include "platform/window/window.h"
 
-void CTavro::SetFrameTarget(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t topDown) {
+void Acquisition::SetFrameTarget(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t topDown) {
   HWND previous = nullptr;
   {
     tv::CsLock lock(m_pipeline.FrameLock());
@@ -24,8 +24,8 @@ void CTavro::SetFrameTarget(HWND frameWindow, uint8_t* buffer, int32_t size, int
   if (previous != nullptr && previous != frameWindow) tv::WithdrawMessages(previous, &m_frameRecords);
 }
 
-bool CTavro::CopyOutFrame(int (CKLVSdkLib::*copy)(uint8_t*, std::size_t)) {
-  CDibImage* raw = RawImageForMode();
+bool Acquisition::CopyOutFrame(int (CKLVSdkLib::*copy)(uint8_t*, std::size_t)) {
+  CDibImage* raw = m_pipeline.RawImageForMode();
   if (raw == nullptr ||
       (Driver()->*copy)(raw->Bits(), static_cast<std::size_t>(raw->PixelBytes())) !=
           device::kOk) {
@@ -42,10 +42,10 @@ bool CTavro::CopyOutFrame(int (CKLVSdkLib::*copy)(uint8_t*, std::size_t)) {
   return true;
 }
 
-const FRAMEINFO& CTavro::FillFrameRecord(int32_t frameRate) {
+const FRAMEINFO& Acquisition::FillFrameRecord(int32_t frameRate) {
   m_nNewestRecord = (m_nNewestRecord + 1) % kFrameRecords;
   FRAMEINFO& record = m_frameRecords[m_nNewestRecord];
-  const CDibImage* raw = RawImageForMode();
+  const CDibImage* raw = m_pipeline.RawImageForMode();
   record.nSize = sizeof(FRAMEINFO);
   record.nWidth = raw != nullptr ? raw->Width() : 0;
   record.nHeight = raw != nullptr ? raw->Height() : 0;
@@ -57,7 +57,8 @@ const FRAMEINFO& CTavro::FillFrameRecord(int32_t frameRate) {
   return record;
 }
 
-int CTavro::CopyToUser(const CDibImage* image, int32_t topDown, uint8_t* buffer, int32_t size) {
+int Acquisition::CopyToUser(const CDibImage* image, int32_t topDown, uint8_t* buffer,
+                            int32_t size) {
   const int64_t rows = image != nullptr && image->Bits() != nullptr ? image->Height() : 0;
   const int64_t stride = rows > 0 ? image->Stride() : 0;
   if (rows == 0 || size < rows * stride) {
@@ -77,21 +78,21 @@ int CTavro::CopyToUser(const CDibImage* image, int32_t topDown, uint8_t* buffer,
   return 1;
 }
 
-bool CTavro::DeliverToUser() {
+bool Acquisition::DeliverToUser() {
   if (m_pUserBuffer == nullptr || m_nUserBufferSize == 0) return true;
-  return CopyToUser(ImageForMode(), m_bTopDown, m_pUserBuffer, m_nUserBufferSize) != 0;
+  return CopyToUser(m_pipeline.ImageForMode(), m_bTopDown, m_pUserBuffer, m_nUserBufferSize) != 0;
 }
 
-void CTavro::ReportFrameProblem(int32_t code) {
+void Acquisition::ReportFrameProblem(int32_t code) {
   {
     // The frame target is replaced under the lock.
     tv::CsLock lock(m_pipeline.FrameLock());
     if (m_hCallbackWnd != nullptr) tv::PostMessage(m_hCallbackWnd, TAVRO_MSG_FRAME, 0, code);
   }
-  ReportError(code);
+  m_errors.Report(code);
 }
 
-void CTavro::PostFrameReady(HWND frameWindow, const FRAMEINFO& record) {
+void Acquisition::PostFrameReady(HWND frameWindow, const FRAMEINFO& record) {
   if (frameWindow == nullptr) return;
   // Tagged with the ring: an announcement still unread is replaced by this one, so a slow
   // reader never finds a record that has been filled again since.
@@ -99,6 +100,8 @@ void CTavro::PostFrameReady(HWND frameWindow, const FRAMEINFO& record) {
                   &m_frameRecords);
 }
 
-void CTavro::EndFrameDelivery() { SetFrameTarget(nullptr, nullptr, 0, 0); }
+void Acquisition::EndFrameDelivery() { SetFrameTarget(nullptr, nullptr, 0, 0); }
 
-void CTavro::DrawFrame() { m_preview.Draw(m_pipeline.PreviewPicture(), m_format.ColorModeIndex()); }
+void Acquisition::DrawFrame() {
+  m_preview.Draw(m_pipeline.PreviewPicture(), m_format.ColorModeIndex());
+}

@@ -22,9 +22,8 @@ class CDibImage;
 // complete before the thread starts and is the thread's until it is joined.
 class Recorder {
  public:
-  // picture: the frame to record, read under frameLock. stop: set by the camera's stop, which
-  // ends the thread's wait between frames at once.
-  Recorder(ErrorReporter& errors, tv::CriticalSection& frameLock, tv::Event& stop,
+  // picture: the frame to record, read under frameLock.
+  Recorder(ErrorReporter& errors, tv::CriticalSection& frameLock,
            std::function<const CDibImage*()> picture);
 
   bool IsRecording() const { return m_bRecording.load() != 0; }
@@ -35,8 +34,9 @@ class Recorder {
   int32_t Start(const char* name, int width, int height, int32_t durationMs);
   // A frame was processed into the picture; by the worker, under the frame lock.
   void NewFrame() { m_avi.bNewFrame = 1; }
-  // Ends the recording; the thread finishes the file.
-  void Stop() { m_bRecording = 0; }
+  // Ends the recording at once, also the thread's wait between frames; the thread finishes the
+  // file.
+  void Stop();
   // Waits for a thread that was stopped or ended at its time, and lets it go.
   void Join();
 
@@ -47,7 +47,6 @@ class Recorder {
 
   ErrorReporter& m_errors;
   tv::CriticalSection& m_csFrame;
-  tv::Event& m_hStop;
   std::function<const CDibImage*()> m_picture;
 
   std::atomic<int32_t> m_bRecording{0};
@@ -56,4 +55,6 @@ class Recorder {
   uint32_t m_dwRecordThreadId = 0;
   // Set by the thread as its last act.
   std::unique_ptr<tv::Event> m_hRecordDone;
+  // Set by Stop, cleared by Start: the thread's wait between frames is a wait on it.
+  tv::Event m_hStop{true, false};
 };

@@ -99,13 +99,19 @@ int CTavro::RecordW(const char16_t* name, int32_t milliseconds, int32_t showWind
   return Record(narrow.Get(), milliseconds, showWindow);
 }
 
-Recorder::Recorder(ErrorReporter& errors, tv::CriticalSection& frameLock, tv::Event& stop,
+Recorder::Recorder(ErrorReporter& errors, tv::CriticalSection& frameLock,
                    std::function<const CDibImage*()> picture)
-    : m_errors(errors), m_csFrame(frameLock), m_hStop(stop), m_picture(std::move(picture)) {}
+    : m_errors(errors), m_csFrame(frameLock), m_picture(std::move(picture)) {}
+
+void Recorder::Stop() {
+  m_bRecording = 0;
+  m_hStop.Set();
+}
 
 int32_t Recorder::Start(const char* name, int width, int height, int32_t durationMs) {
   if (!m_avi.Begin(name, width, height, durationMs)) return ErrFile;
   m_bRecording = 1;
+  m_hStop.Reset();
   m_hRecordDone.reset(new (std::nothrow) tv::Event(true, false));
   m_hRecordThread.reset(new (std::nothrow) tv::Thread);
   if (m_hRecordDone && m_hRecordThread && m_hRecordThread->Start([this] { RecordingThread(); })) {

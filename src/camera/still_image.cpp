@@ -28,7 +28,7 @@ int CTavro::SaveImage(const char* name, int32_t format) {
   if (!HasDriverElseReport()) return 0;
   tv::CsLock lock(m_pipeline.FrameLock());
   // Only the narrow form insists on a processed frame.
-  if (m_bFrameReady == 0) {
+  if (!m_acquisition.FrameReady()) {
     ReportError(ErrNotAvailable);
     return 0;
   }

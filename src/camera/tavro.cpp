@@ -7,9 +7,7 @@
 #include "imaging/dib_image.h"
 #include "platform/clock/clock.h"
 
-CTavro::CTavro() : m_dwRateTime(tv::TimeGetTime()) {
-  m_frameRecords.fill({sizeof(FRAMEINFO), 0, 0, 0, 0, 0, nullptr});
-}
+CTavro::CTavro() = default;
 
 // Runs on the application thread whose call released the camera last, never on a worker.
 CTavro::~CTavro() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "camera/acquisition.h"
 #include "camera/camera_device.h"
 #include "camera/capture_window.h"
 #include "camera/device_requests.h"
@@ -36,9 +37,8 @@ class AnalogDialog;
 // history. Every export forwards to one of these. Operations return 1 (or the value asked for) on
 // success and 0 on failure, with the reason reported through ReportError or PostErrorOnly.
 //
-// The parts declared first own the device, the settings and the error history; the operations
-// forward to them. The public members are the acquisition, imaging and recording state that
-// code still shares by name.
+// The camera is a facade over the parts declared first, which own all of its state; the
+// operations forward to them.
 //
 // Threads: any application thread may call any operation, while the camera's acquisition worker
 // and recorder thread run. Two locks, always taken in this order:
@@ -65,8 +65,13 @@ class CTavro {
   //   DeviceSelection: CameraDevice, StoredSettings, ErrorReporter
   //   DeviceRequests: CameraDevice, ErrorReporter
   //   PreviewWindow: CaptureWindow, VideoFormat, ErrorReporter, and the pipeline's frame lock
-  //   Recorder: ErrorReporter, the pipeline's frame lock and output image, the camera's stop
-  //     event
+  //   Recorder: ErrorReporter, the pipeline's frame lock and output image
+  //   Acquisition: CameraDevice, VideoFormat, CaptureWindow, ExposureTime, FramePipeline,
+  //     PreviewWindow, Recorder, ErrorReporter
+  //
+  // The operation lock. Re-entrant: operations call each other (Close stops preview, a failed
+  // start closes).
+  tv::CriticalSection m_csOperation;
   ErrorReporter m_errors;
   CameraDevice m_device{m_errors};
   VideoFormat m_format{m_errors};
@@ -78,8 +83,10 @@ class CTavro {
   DeviceSelection m_selection{m_device, m_settings, m_errors};
   DeviceRequests m_requests{m_device, m_errors};
   PreviewWindow m_preview{this, m_window, m_format, m_errors, m_pipeline.FrameLock()};
-  Recorder m_recorder{m_errors, m_pipeline.FrameLock(), m_hStopWorkers,
+  Recorder m_recorder{m_errors, m_pipeline.FrameLock(),
                       [this] { return m_pipeline.ImageForMode(); }};
+  Acquisition m_acquisition{m_device,   m_format,  m_window,   m_exposure,
+                            m_pipeline, m_preview, m_recorder, m_errors};
 
   friend struct CTavroTestPeer;
 
@@ -88,9 +95,6 @@ class CTavro {
   virtual ~CTavro();
   CTavro(const CTavro&) = delete;
   CTavro& operator=(const CTavro&) = delete;
-
-  // Re-entrant: operations call each other (Close stops preview, a failed start closes).
-  tv::CriticalSection m_csOperation;
 
   // Opens the shared device table, creates the model driver and the image buffers and brings the
   // camera to its stored settings. 0 (code 5) when a resource is missing; the camera is then
@@ -117,31 +121,39 @@ class CTavro {
   bool IsEightBitTransfer() const { return m_format.IsEightBitTransfer(); }
   bool IsSixteenBitTransfer() const { return m_format.IsSixteenBitTransfer(); }
 
-  // --- Acquisition and preview window ---
-  static constexpr int32_t kModeIdle = 0;
-  static constexpr int32_t kModePreview = 1;  // continuous transfer, worker in its preview loop
-  static constexpr int32_t kModeCapture = 2;  // prepared and kept open for snapshots, no worker
-  static constexpr int32_t kModeTrigger = 3;  // sensor in trigger mode, worker in its trigger loop
+  // --- Acquisition and preview window (Acquisition says what each does) ---
+  static constexpr int32_t kModeIdle = Acquisition::kModeIdle;
+  static constexpr int32_t kModePreview = Acquisition::kModePreview;
+  static constexpr int32_t kModeCapture = Acquisition::kModeCapture;
+  static constexpr int32_t kModeTrigger = Acquisition::kModeTrigger;
 
-  // Continuous acquisition (mode 1); 1 at once when it already runs.
-  int StartPreview();
-  // Stops any acquisition and any recording and waits for their threads without time limit; 0
-  // only without driver. Never called from the worker or with the frame lock held.
-  int StopPreview();
-  // Opens the configured preview window and starts preview without a frame target.
-  int Preview();
-  // The same, with every frame copied to buffer and announced to frameWindow.
-  int CallBackPreview(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t topDown);
-  // Prepares once and keeps the device open for snapshots (mode 2).
-  int Capture();
-  // Reads and processes one frame on the calling thread, copied out when buffer and size are set.
-  int SnapShot(uint8_t* buffer, int32_t size, int32_t topDown);
-  // A frame on every external trigger (mode 3), delivered as by CallBackPreview.
-  int Trigger(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t topDown);
-  // Back to idle: preview window, workers, recording, shot handle and window class. Always 1.
-  int Close();
-  // Copies the current output image, whatever it holds.
-  int GetImage(uint8_t* buffer, int32_t size, int32_t topDown);
+  int StartPreview() {
+    return Locked([&] { return m_acquisition.StartPreview(); });
+  }
+  int StopPreview() {
+    return Locked([&] { return m_acquisition.StopPreview(); });
+  }
+  // Preview without a frame target.
+  int Preview() { return CallBackPreview(nullptr, nullptr, 0, 0); }
+  int CallBackPreview(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t topDown) {
+    return Locked(
+        [&] { return m_acquisition.CallBackPreview(frameWindow, buffer, size, topDown); });
+  }
+  int Capture() {
+    return Locked([&] { return m_acquisition.Capture(); });
+  }
+  int SnapShot(uint8_t* buffer, int32_t size, int32_t topDown) {
+    return Locked([&] { return m_acquisition.SnapShot(buffer, size, topDown); });
+  }
+  int Trigger(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t topDown) {
+    return Locked([&] { return m_acquisition.Trigger(frameWindow, buffer, size, topDown); });
+  }
+  int Close() {
+    return Locked([&] { return m_acquisition.Close(); });
+  }
+  int GetImage(uint8_t* buffer, int32_t size, int32_t topDown) {
+    return m_acquisition.GetImage(buffer, size, topDown);
+  }
   // Where the next preview window goes; an existing one is not moved.
   int SetPreviewWindow(HWND parent, int32_t left, int32_t top, int32_t width, int32_t height) {
     const tv::CsLock operation(m_csOperation);
@@ -149,15 +161,15 @@ class CTavro {
     m_preview.Place(parent, {left, top, width, height});
     return 1;
   }
-
-  // Device, capture window, image buffers of the colour mode and sensor set-up before every
-  // acquisition: 1, or 0 with code 2, 5 or 7 reported.
-  int PrepareAcquisition();
+  int PrepareAcquisition() {
+    return Locked([&] { return m_acquisition.PrepareAcquisition(); });
+  }
   // Opens a new preview window (replacing one that exists) when a parent or a placement is set;
   // 0 with code 4 when the window or its device context cannot be made.
-  int OpenPreviewWindow() { return m_preview.Open(); }
-  // Shows the colour mode's picture in the preview window. Under the frame lock.
-  void DrawFrame();
+  int OpenPreviewWindow() {
+    return Locked([&] { return m_preview.Open(); });
+  }
+  void DrawFrame() { m_acquisition.DrawFrame(); }
   // Turns the raw frame into the colour mode's output image. Under the frame lock.
   void ProcessFrame() { m_pipeline.ProcessFrame(); }
   // Demosaics an 8 or 16-bit raw frame into a colour image with the camera's Bayer settings,
@@ -166,14 +178,13 @@ class CTavro {
   int ConvertBayer(CDibImage* dest, const CDibImage* source) {
     return m_pipeline.ConvertBayer(dest, source);
   }
-  // Copies image to buffer, rows in memory order (topDown not 0) or last row first. 0 with code 5
-  // (after the frame problem message) when size is below height x stride.
-  int CopyToUser(const CDibImage* image, int32_t topDown, uint8_t* buffer, int32_t size);
-  // Counts a frame; more than a second after the last measurement, measures the frame rate.
-  void CountFrameForRate();
-  // Replaces the frame target (all null and 0: frames go nowhere) under the frame lock, so that a
-  // running worker never pairs one target's buffer with another's size.
-  void SetFrameTarget(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t topDown);
+  int CopyToUser(const CDibImage* image, int32_t topDown, uint8_t* buffer, int32_t size) {
+    return m_acquisition.CopyToUser(image, topDown, buffer, size);
+  }
+  void CountFrameForRate() { m_acquisition.CountFrameForRate(); }
+  void SetFrameTarget(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t topDown) {
+    m_acquisition.SetFrameTarget(frameWindow, buffer, size, topDown);
+  }
 
   // Settings.
   // Between two frames: the worker uses one colour mode for the whole of a frame.
@@ -303,67 +314,13 @@ class CTavro {
   // A global gain as the camera's GlobalGain and as each of its four stored colour gains.
   void StoreGlobalGain(int32_t gain) { m_pipeline.StoreGlobalGain(gain); }
 
-  std::atomic<int32_t> m_nRun{0};  // 0 stop, 1 run, 2 pause
-  std::unique_ptr<tv::Thread> m_hAcqThread;
-  uint32_t m_dwAcqThreadId = 0;
-  std::unique_ptr<tv::Event> m_hAcqDone;
-  // Set by StopPreview before it joins the worker and the recorder, cleared before either
-  // starts: every wait of theirs between frames is a wait on this event, so a stop ends it at
-  // once whatever the wait time.
-  tv::Event m_hStopWorkers{true, false};
-  // The frame target, under the frame lock. Set only by a start that goes on to run
-  // (CallBackPreview, Trigger) and cleared by every stop once the worker is joined, so that after
-  // StopPreview or Close returns nothing of the camera writes into the application's buffer any
-  // more.
-  HWND m_hCallbackWnd = nullptr;
-  uint8_t* m_pUserBuffer = nullptr;
-  int32_t m_nUserBufferSize = 0;
-  int32_t m_bTopDown = 0;
-  // The records frame messages point at, filled in turn by the thread that announces a frame,
-  // under the frame lock. An announcement is posted with the ring as its tag, so at most one per
-  // frame window is unread and it names the newest record; a record is filled again only
-  // kFrameRecords - 1 announcements later. Every stop withdraws the unread announcements once the
-  // worker is joined, so none outlives the camera.
-  static constexpr int kFrameRecords = 8;
-  std::array<FRAMEINFO, kFrameRecords> m_frameRecords;
-  int32_t m_nNewestRecord = 0;
-  // Under the frame lock.
-  const FRAMEINFO& NewestFrameRecord() const { return m_frameRecords[m_nNewestRecord]; }
-  std::atomic<int32_t> m_nMode{0};  // 0 idle, 1 preview, 2 capture, 3 trigger
-  int32_t m_bFrameReady = 0;
-  int32_t m_nFrameRate = 0;  // tenths of frames per second
-  int32_t m_nFrameCount = 0;
-  uint32_t m_dwRateTime = 0;
-  int32_t m_nTriggerTimeout = 3000;
-
  private:
-  // --- Acquisition and preview window ---
-  // Starts the worker with a fresh done event; false, with nothing left behind, when the event
-  // or the thread cannot be made.
-  bool StartWorker();
-  void JoinWorker();
-  void AcquisitionThread();
-  void PreviewLoop();
-  void TriggerLoop();
-  void DeliverPreviewFrame();
-  void DeliverTriggeredFrame();
-  // SnapShot's frame under the frame lock: shot, copy-out, processing and copy to buffer; false
-  // with the failure reported.
-  bool ShootAndDeliver(uint8_t* buffer, int32_t size, int32_t topDown);
-  // Copies the frame with TakeFrame or CopyShot into the raw image and spreads its rows; false
-  // when the copy is refused (no raw image, or one the frame does not fit).
-  bool CopyOutFrame(int (CKLVSdkLib::*copy)(uint8_t*, std::size_t));
-  // Copies the output image to the frame target's buffer when there is one; false when it did
-  // not fit.
-  bool DeliverToUser();
-  // The frame problem message (when there is a frame window), then code reported.
-  void ReportFrameProblem(int32_t code);
-  // The next frame record, filled for the frame just processed; under the frame lock.
-  const FRAMEINFO& FillFrameRecord(int32_t frameRate);
-  // The frame-ready message with the address of record, when frameWindow is set.
-  void PostFrameReady(HWND frameWindow, const FRAMEINFO& record);
-  // After the worker is joined: no frame target, no unread announcement of this camera.
-  void EndFrameDelivery();
+  // Runs a state-changing operation under the operation lock.
+  template <typename Operation>
+  int Locked(Operation operation) {
+    const tv::CsLock lock(m_csOperation);
+    return operation();
+  }
 
   // The step of Init that creates the driver and the eight image buffers; false when one is
   // missing.
@@ -372,5 +329,5 @@ class CTavro {
   int PassMirror(int32_t flag, int (CTavro518QXRQTSdk::*send)(int), int32_t& stored);
 
   // --- Capture window, devices and camera information ---
-  bool AcquisitionRunning() const;
+  bool AcquisitionRunning() const { return m_acquisition.Running(); }
 };

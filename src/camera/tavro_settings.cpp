@@ -2,8 +2,6 @@
 #include "camera/tavro.h"
 #include "device/tavro518qx_sdk.h"
 
-bool CTavro::AcquisitionRunning() const { return m_nMode.load() != kModeIdle; }
-
 int CTavro::SetAutoIris(uint32_t mode) {
   const tv::CsLock operation(m_csOperation);
   if (mode > 2) {

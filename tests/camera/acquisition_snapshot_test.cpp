@@ -37,8 +37,8 @@ TEST_F(Snapshot, InIdleModeDeliversTheProcessedFrameAndClosesTheDevice) {
   std::vector<uint8_t> buffer = FrameBuffer();
   ASSERT_EQ(camera.SnapShot(buffer.data(), Size(buffer), 1), 1);
   EXPECT_TRUE(Codes().empty());
-  EXPECT_EQ(camera.m_nMode.load(), CTavro::kModeIdle);
-  EXPECT_EQ(camera.m_bFrameReady, 1);
+  EXPECT_EQ(AcquisitionTestPeer::Mode(camera).load(), CTavro::kModeIdle);
+  EXPECT_EQ(AcquisitionTestPeer::FrameReady(camera), 1);
   ASSERT_TRUE(HasDetail(*FramePipelineTestPeer::Image24(camera)));
   EXPECT_EQ(buffer, PixelMemory(*FramePipelineTestPeer::Image24(camera)));
   EXPECT_EQ(CameraAt(0).OpenHandles(), 0);
@@ -55,7 +55,7 @@ TEST_F(Snapshot, InIdleModePreparesForEveryShot) {
 
 TEST_F(Snapshot, InCaptureModeKeepsTheDeviceOpenAndThePreparation) {
   ASSERT_EQ(camera.Capture(), 1);
-  EXPECT_EQ(camera.m_nMode.load(), CTavro::kModeCapture);
+  EXPECT_EQ(AcquisitionTestPeer::Mode(camera).load(), CTavro::kModeCapture);
   std::vector<uint8_t> buffer = FrameBuffer();
   // A capture window changed now is only applied by the next preparation.
   CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nWidth, kWidth + 32);
@@ -67,7 +67,7 @@ TEST_F(Snapshot, InCaptureModeKeepsTheDeviceOpenAndThePreparation) {
   EXPECT_EQ(FramePipelineTestPeer::Image24(camera)->Width(), kWidth);
   ASSERT_TRUE(HasDetail(*FramePipelineTestPeer::Image24(camera)));
   EXPECT_EQ(buffer, PixelMemory(*FramePipelineTestPeer::Image24(camera)));
-  EXPECT_EQ(camera.m_nMode.load(), CTavro::kModeCapture);
+  EXPECT_EQ(AcquisitionTestPeer::Mode(camera).load(), CTavro::kModeCapture);
   EXPECT_TRUE(Codes().empty());
 
   ASSERT_EQ(camera.Close(), 1);
@@ -77,17 +77,17 @@ TEST_F(Snapshot, InCaptureModeKeepsTheDeviceOpenAndThePreparation) {
 TEST_F(Snapshot, WithoutBufferStillProcessesTheFrame) {
   std::vector<uint8_t> buffer = FrameBuffer();
   ASSERT_EQ(camera.SnapShot(nullptr, Size(buffer), 1), 1);
-  EXPECT_EQ(camera.m_bFrameReady, 1);
+  EXPECT_EQ(AcquisitionTestPeer::FrameReady(camera), 1);
   EXPECT_TRUE(HasDetail(*FramePipelineTestPeer::Image24(camera)));
-  camera.m_bFrameReady = 0;
+  AcquisitionTestPeer::FrameReady(camera) = 0;
   ASSERT_EQ(camera.SnapShot(buffer.data(), 0, 1), 1);
-  EXPECT_EQ(camera.m_bFrameReady, 1);
+  EXPECT_EQ(AcquisitionTestPeer::FrameReady(camera), 1);
   EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](uint8_t b) { return b == 0; }));
   EXPECT_TRUE(Codes().empty());
 }
 
 TEST_F(Snapshot, BufferOneByteShortIsReportedTwiceAndToTheFrameWindow) {
-  camera.m_hCallbackWnd = frameWindow.get();
+  AcquisitionTestPeer::FrameWindow(camera) = frameWindow.get();
   std::vector<uint8_t> buffer = FrameBuffer();
   EXPECT_EQ(camera.SnapShot(buffer.data(), Size(buffer) - 1, 1), 0);
   EXPECT_EQ(Codes(), (std::vector<int32_t>{ErrResource, ErrResource}));
@@ -104,14 +104,14 @@ TEST_F(Snapshot, ARefusedShotIsCodeEight) {
   CameraAt(0).InjectFault(tv::camsim::Fault::kFailFrameRead);
   EXPECT_EQ(camera.SnapShot(nullptr, 0, 0), 0);
   EXPECT_EQ(Codes(), std::vector<int32_t>{ErrAcquisition});
-  EXPECT_EQ(camera.m_bFrameReady, 0);
+  EXPECT_EQ(AcquisitionTestPeer::FrameReady(camera), 0);
   EXPECT_EQ(CameraAt(0).OpenHandles(), 0);
 }
 
 // The sample width of the transfer follows the colour mode of the last preparation; a frame of
 // 16-bit samples does not fit the 8-bit raw image of a mode chosen since.
 TEST_F(Snapshot, AFrameThatDoesNotFitTheRawImageIsDroppedWithCodeEight) {
-  camera.m_hCallbackWnd = frameWindow.get();
+  AcquisitionTestPeer::FrameWindow(camera) = frameWindow.get();
   ASSERT_EQ(camera.SetColorMode(16), 1);
   ASSERT_EQ(camera.Capture(), 1);
   ASSERT_EQ(camera.SetColorMode(8), 1);
@@ -122,7 +122,7 @@ TEST_F(Snapshot, AFrameThatDoesNotFitTheRawImageIsDroppedWithCodeEight) {
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].lParam, ErrAcquisition);
   EXPECT_EQ(PixelMemory(*FramePipelineTestPeer::Image8(camera)), before);
-  EXPECT_EQ(camera.m_bFrameReady, 0);
+  EXPECT_EQ(AcquisitionTestPeer::FrameReady(camera), 0);
 }
 
 TEST_F(Snapshot, GetImageCopiesTheCurrentImage) {
@@ -144,7 +144,7 @@ TEST_F(Snapshot, GetImageRefusals) {
   EXPECT_EQ(camera.GetImage(nullptr, Size(buffer), 1), 0);
   EXPECT_EQ(Codes(), std::vector<int32_t>{ErrResource});
 
-  camera.m_hCallbackWnd = frameWindow.get();
+  AcquisitionTestPeer::FrameWindow(camera) = frameWindow.get();
   const int32_t required = kHeight * FramePipelineTestPeer::Image24(camera)->Stride();
   EXPECT_EQ(camera.GetImage(buffer.data(), required - 1, 1), 0);
   EXPECT_EQ(Codes(), (std::vector<int32_t>{ErrResource, ErrResource}));
@@ -222,9 +222,9 @@ TEST_F(Snapshot, MirroredColourFramesKeepTheirColours) {
 
 TEST_F(Snapshot, CloseClearsTheFrameReadyFlag) {
   ASSERT_EQ(camera.SnapShot(nullptr, 0, 0), 1);
-  ASSERT_EQ(camera.m_bFrameReady, 1);
+  ASSERT_EQ(AcquisitionTestPeer::FrameReady(camera), 1);
   EXPECT_EQ(camera.Close(), 1);
-  EXPECT_EQ(camera.m_bFrameReady, 0);
+  EXPECT_EQ(AcquisitionTestPeer::FrameReady(camera), 0);
 }
 
 // A stored colour mode outside the table sizes no image, so the work image cannot take its
@@ -235,7 +235,7 @@ TEST_F(Snapshot, AnUnknownColourModeFailsThePreparationUntilAValidOneIsSet) {
   EXPECT_EQ(Codes(), (std::vector<int32_t>{ErrResource, ErrNotAvailable}));
   EXPECT_EQ(camera.StartPreview(), 0);
   EXPECT_EQ(Codes(), (std::vector<int32_t>{ErrResource, ErrNotAvailable}));
-  EXPECT_EQ(camera.m_nMode.load(), CTavro::kModeIdle);
+  EXPECT_EQ(AcquisitionTestPeer::Mode(camera).load(), CTavro::kModeIdle);
 
   ASSERT_EQ(camera.SetColorMode(24), 1);
   EXPECT_EQ(camera.SnapShot(nullptr, 0, 0), 1);
@@ -251,7 +251,7 @@ TEST_F(Snapshot, AGeometryTheDriverRefusesFailsThePreparationWithSeven) {
   std::vector<uint8_t> buffer(1 << 16);
   EXPECT_EQ(camera.SnapShot(buffer.data(), Size(buffer), 1), 0);
   EXPECT_EQ(Codes(), (std::vector<int32_t>{ErrCaptureWindow, ErrNotAvailable}));
-  EXPECT_EQ(camera.m_bFrameReady, 0);
+  EXPECT_EQ(AcquisitionTestPeer::FrameReady(camera), 0);
 
   CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nWidth, kWidth);
 
@@ -261,7 +261,7 @@ TEST_F(Snapshot, AGeometryTheDriverRefusesFailsThePreparationWithSeven) {
   CTavroTestPeer::SetSubSample(camera, 4);
   EXPECT_EQ(camera.Capture(), 0);
   EXPECT_EQ(Codes(), (std::vector<int32_t>{ErrCaptureWindow, ErrNotAvailable}));
-  EXPECT_EQ(camera.m_nMode.load(), CTavro::kModeIdle);
+  EXPECT_EQ(AcquisitionTestPeer::Mode(camera).load(), CTavro::kModeIdle);
 }
 
 TEST_F(Snapshot, AnInvalidCaptureWindowFailsThePreparationWithSeven) {
@@ -281,21 +281,21 @@ TEST_F(Snapshot, AnAbsentDeviceFailsThePreparationWithTwo) {
 
 TEST(FrameRate, MeasuredOverMoreThanASecond) {
   CTavro camera;
-  camera.m_dwRateTime = tv::TimeGetTime() - 5000;
-  camera.m_nFrameRate = 77;
+  AcquisitionTestPeer::RateTime(camera) = tv::TimeGetTime() - 5000;
+  AcquisitionTestPeer::FrameRate(camera) = 77;
   // One frame over the whole gap since the last measurement.
   camera.CountFrameForRate();
-  EXPECT_GE(camera.m_nFrameRate, 1);
-  EXPECT_LE(camera.m_nFrameRate, 2);
-  EXPECT_EQ(camera.m_nFrameCount, 0);
-  EXPECT_LE(tv::TimeGetTime() - camera.m_dwRateTime, 1000u);
+  EXPECT_GE(AcquisitionTestPeer::FrameRate(camera), 1);
+  EXPECT_LE(AcquisitionTestPeer::FrameRate(camera), 2);
+  EXPECT_EQ(AcquisitionTestPeer::FrameCount(camera), 0);
+  EXPECT_LE(tv::TimeGetTime() - AcquisitionTestPeer::RateTime(camera), 1000u);
 
-  camera.m_dwRateTime = tv::TimeGetTime();
-  camera.m_nFrameRate = 77;
+  AcquisitionTestPeer::RateTime(camera) = tv::TimeGetTime();
+  AcquisitionTestPeer::FrameRate(camera) = 77;
   camera.CountFrameForRate();
   camera.CountFrameForRate();
-  EXPECT_EQ(camera.m_nFrameCount, 2);
-  EXPECT_EQ(camera.m_nFrameRate, 77);
+  EXPECT_EQ(AcquisitionTestPeer::FrameCount(camera), 2);
+  EXPECT_EQ(AcquisitionTestPeer::FrameRate(camera), 77);
 }
 
 }  // namespace

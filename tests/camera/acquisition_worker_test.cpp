@@ -40,7 +40,8 @@ class Worker : public testing::Test, public AcquisitionCamera {
     ASSERT_EQ(message.message, static_cast<uint32_t>(TAVRO_MSG_FRAME));
     ASSERT_EQ(message.lParam, 0) << "frame problem " << message.lParam;
     const auto* record = reinterpret_cast<const FRAMEINFO*>(message.wParam);
-    ASSERT_TRUE(record >= &camera.m_frameRecords.front() && record <= &camera.m_frameRecords.back())
+    ASSERT_TRUE(record >= &AcquisitionTestPeer::FrameRecords(camera).front() &&
+                record <= &AcquisitionTestPeer::FrameRecords(camera).back())
         << "the message points at one of the camera's frame records";
   }
   // Waits for a frame problem message with that code, frame-ready messages before it skipped.
@@ -71,7 +72,7 @@ TEST_P(WorkerColourMode, CallBackPreviewAnnouncesEveryFrameWithItsRecord) {
   for (int frame = 0; frame < 3; ++frame) NextFrameReady();
   {
     tv::CsLock lock(FramePipelineTestPeer::FrameLock(camera));
-    const FRAMEINFO& info = camera.NewestFrameRecord();
+    const FRAMEINFO& info = AcquisitionTestPeer::NewestFrameRecord(camera);
     EXPECT_EQ(info.nSize, 32);
     EXPECT_EQ(info.nWidth, kWidth);
     EXPECT_EQ(info.nHeight, kHeight);
@@ -83,7 +84,7 @@ TEST_P(WorkerColourMode, CallBackPreviewAnnouncesEveryFrameWithItsRecord) {
     ASSERT_EQ(image.Stride(), (kWidth * GetParam().bytesPerPixel + 3) & ~3);
     const std::vector<uint8_t> pixels = PixelMemory(image);
     EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), buffer.begin()));
-    EXPECT_EQ(camera.m_bFrameReady, 1);
+    EXPECT_EQ(AcquisitionTestPeer::FrameReady(camera), 1);
     EXPECT_EQ(RecorderTestPeer::NewFrame(camera), 1);
   }
   EXPECT_TRUE(Codes().empty());
@@ -116,8 +117,8 @@ TEST_F(Worker, AFrameWindowNeverReadHoldsOneAnnouncementAndCountsTheRestAsDroppe
   {
     // The rate measurement's frame count then counts every frame of this test's preview.
     tv::CsLock lock(FramePipelineTestPeer::FrameLock(camera));
-    camera.m_nFrameCount = 0;
-    camera.m_dwRateTime = tv::TimeGetTime();
+    AcquisitionTestPeer::FrameCount(camera) = 0;
+    AcquisitionTestPeer::RateTime(camera) = tv::TimeGetTime();
   }
   ASSERT_EQ(camera.CallBackPreview(frameWindow.get(), buffer.data(), Size(), 1), 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -125,7 +126,7 @@ TEST_F(Worker, AFrameWindowNeverReadHoldsOneAnnouncementAndCountsTheRestAsDroppe
   int32_t announced = 0;
   {
     tv::CsLock lock(FramePipelineTestPeer::FrameLock(camera));
-    announced = camera.m_nFrameCount;
+    announced = AcquisitionTestPeer::FrameCount(camera);
   }
   ASSERT_GT(announced, 10) << "frames at the maximum rate";
   EXPECT_EQ(tv::DroppedMessageCount(frameWindow.get()), static_cast<uint64_t>(announced - 1));
@@ -144,8 +145,8 @@ TEST_F(Worker, ABufferOneByteShortReportsFiveForEveryFrameAndPreviewGoesOn) {
     EXPECT_EQ(message.wParam, 0u) << "a frame was announced";
     EXPECT_EQ(message.lParam, ErrResource);
   }
-  EXPECT_EQ(camera.m_nRun.load(), 1);
-  EXPECT_EQ(camera.m_nMode.load(), CTavro::kModePreview);
+  EXPECT_EQ(AcquisitionTestPeer::Run(camera).load(), 1);
+  EXPECT_EQ(AcquisitionTestPeer::Mode(camera).load(), CTavro::kModePreview);
   ASSERT_EQ(camera.StopPreview(), 1);
 
   const std::vector<TvMessage> problems = TakeMessages(frameWindow.get());
@@ -171,9 +172,9 @@ TEST_F(Worker, AnUnpluggedCameraEndsTheWorkerWithThirteenAndAStopAndStartRecover
   NextFrameReady();
   CameraAt(0).Unplug();
   NextFrameProblem(ErrStreamStopped);
-  ASSERT_TRUE(camera.m_hAcqDone->Wait(20000));
-  EXPECT_EQ(camera.m_nRun.load(), 0);
-  EXPECT_EQ(camera.m_nMode.load(), CTavro::kModePreview);
+  ASSERT_TRUE(AcquisitionTestPeer::WorkerDone(camera).Wait(20000));
+  EXPECT_EQ(AcquisitionTestPeer::Run(camera).load(), 0);
+  EXPECT_EQ(AcquisitionTestPeer::Mode(camera).load(), CTavro::kModePreview);
   EXPECT_EQ(Codes(), std::vector<int32_t>{ErrStreamStopped});
 
   ASSERT_EQ(camera.StopPreview(), 1);
@@ -194,7 +195,7 @@ TEST_F(Worker, AFrameThatDoesNotFitTheRawImageIsDroppedWithEightAndPreviewGoesOn
   ASSERT_EQ(camera.SetColorMode(8), 1);
   NextFrameProblem(ErrAcquisition);
   NextFrameProblem(ErrAcquisition);
-  EXPECT_EQ(camera.m_nRun.load(), 1);
+  EXPECT_EQ(AcquisitionTestPeer::Run(camera).load(), 1);
   ASSERT_EQ(camera.StopPreview(), 1);
   for (int32_t code = camera.TakeLastError(); code != 0; code = camera.TakeLastError()) {
     EXPECT_EQ(code, ErrAcquisition);
@@ -210,7 +211,7 @@ TEST_F(Worker, CallBackPreviewDuringPreviewReplacesTheFrameTarget) {
   NextFrameReady();
   {
     tv::CsLock lock(FramePipelineTestPeer::FrameLock(camera));
-    EXPECT_EQ(camera.NewestFrameRecord().pBuffer, second.data());
+    EXPECT_EQ(AcquisitionTestPeer::NewestFrameRecord(camera).pBuffer, second.data());
     ASSERT_TRUE(HasDetail(*FramePipelineTestPeer::Image24(camera)));
     const std::vector<uint8_t> pixels = PixelMemory(*FramePipelineTestPeer::Image24(camera));
     EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), second.begin()));
@@ -228,16 +229,16 @@ TEST_F(Worker, ACaptureWindowChangedDuringPreviewTakesEffectAtTheNextStart) {
   NextFrameReady();
   {
     tv::CsLock lock(FramePipelineTestPeer::FrameLock(camera));
-    EXPECT_EQ(camera.NewestFrameRecord().nWidth, kWidth);
-    EXPECT_EQ(camera.NewestFrameRecord().nHeight, kHeight);
+    EXPECT_EQ(AcquisitionTestPeer::NewestFrameRecord(camera).nWidth, kWidth);
+    EXPECT_EQ(AcquisitionTestPeer::NewestFrameRecord(camera).nHeight, kHeight);
   }
   ASSERT_EQ(camera.StopPreview(), 1);
   ASSERT_EQ(camera.CallBackPreview(frameWindow.get(), buffer.data(), Size(), 1), 1);
   TakeMessages(frameWindow.get());
   NextFrameReady();
   tv::CsLock lock(FramePipelineTestPeer::FrameLock(camera));
-  EXPECT_EQ(camera.NewestFrameRecord().nWidth, 96);
-  EXPECT_EQ(camera.NewestFrameRecord().nHeight, 72);
+  EXPECT_EQ(AcquisitionTestPeer::NewestFrameRecord(camera).nWidth, 96);
+  EXPECT_EQ(AcquisitionTestPeer::NewestFrameRecord(camera).nHeight, 72);
   EXPECT_EQ(FramePipelineTestPeer::Image24(camera)->Width(), 96);
   EXPECT_TRUE(Codes().empty());
 }
@@ -271,7 +272,7 @@ class TriggeredWorker : public Worker {
 
 TEST_F(TriggeredWorker, EveryTriggerDeliversAFrameWithoutRate) {
   // A rate left by an earlier preview must not reach the trigger records.
-  camera.m_nFrameRate = 123;
+  AcquisitionTestPeer::FrameRate(camera) = 123;
   ASSERT_EQ(camera.Trigger(frameWindow.get(), buffer.data(), Size(), 1), 1);
   EXPECT_TRUE(CameraAt(0).TriggerMode());
   EXPECT_EQ(CameraAt(0).TriggerWaitMs(), 3000u);
@@ -280,9 +281,9 @@ TEST_F(TriggeredWorker, EveryTriggerDeliversAFrameWithoutRate) {
   for (int frame = 0; frame < 3; ++frame) NextFrameReady();
   {
     tv::CsLock lock(FramePipelineTestPeer::FrameLock(camera));
-    EXPECT_EQ(camera.NewestFrameRecord().nFrameRate, 0);
-    EXPECT_EQ(camera.NewestFrameRecord().nBitCount, 24);
-    EXPECT_EQ(camera.NewestFrameRecord().pBuffer, buffer.data());
+    EXPECT_EQ(AcquisitionTestPeer::NewestFrameRecord(camera).nFrameRate, 0);
+    EXPECT_EQ(AcquisitionTestPeer::NewestFrameRecord(camera).nBitCount, 24);
+    EXPECT_EQ(AcquisitionTestPeer::NewestFrameRecord(camera).pBuffer, buffer.data());
     ASSERT_TRUE(HasDetail(*FramePipelineTestPeer::Image24(camera)));
     const std::vector<uint8_t> pixels = PixelMemory(*FramePipelineTestPeer::Image24(camera));
     EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), buffer.begin()));
@@ -300,7 +301,7 @@ TEST_F(Worker, TriggerModeWithoutTriggersWaitsWithoutErrors) {
   TvMessage message{};
   EXPECT_FALSE(NextFrameMessage(&message, 4000));
   EXPECT_TRUE(Codes().empty());
-  EXPECT_EQ(camera.m_nRun.load(), 1);
+  EXPECT_EQ(AcquisitionTestPeer::Run(camera).load(), 1);
 
   CameraAt(0).FireTrigger();
   NextFrameReady();

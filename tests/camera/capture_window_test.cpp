@@ -56,7 +56,7 @@ class CaptureWindowWhileAcquiring : public CaptureWindow,
 // the next preparation applies the new window.
 TEST_P(CaptureWindowWhileAcquiring, StoresTheWindowWithoutTouchingTheSensor) {
   ASSERT_EQ(camera.SetCaptureWindowEx(1600, 0, 320, 1200, 0, 240), 1);
-  camera.m_nMode = GetParam();
+  AcquisitionTestPeer::Mode(camera) = GetParam();
   CameraAt(0).ClearCommands();
 
   const Window next{1600, 100, 640, 1200, 50, 480};
@@ -207,7 +207,7 @@ TEST_F(CaptureWindowPresets, APresetTheDriverRefusesReportsSevenAndStaysStored) 
 TEST_F(CaptureWindowPresets, WhileAcquiringThePresetIsStoredForTheNextPreparation) {
   WritePreset(cameraKey, 0, {1600, 1200, 640, 480, 0, 0, 4});
   ASSERT_EQ(camera.SetCaptureWindowEx(1600, 0, 320, 1200, 0, 240), 1);
-  camera.m_nMode = CTavro::kModePreview;
+  AcquisitionTestPeer::Mode(camera) = CTavro::kModePreview;
   CameraAt(0).ClearCommands();
 
   EXPECT_EQ(camera.SetCaptureWindow(640, 480), 1);

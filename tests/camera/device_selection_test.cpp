@@ -129,7 +129,7 @@ class DeviceSelectionWhileAcquiring : public DeviceSelection,
 // Selecting resets the driver's transfer state and frame buffers under the running acquisition;
 // nothing is saved, sent or changed.
 TEST_P(DeviceSelectionWhileAcquiring, IsRefusedWithTwo) {
-  camera.m_nMode = GetParam();
+  AcquisitionTestPeer::Mode(camera) = GetParam();
   CameraAt(0).ClearCommands();
   CameraAt(3).ClearCommands();
 

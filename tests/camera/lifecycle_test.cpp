@@ -44,15 +44,15 @@ TEST(Construction, GivesTheDefaults) {
   EXPECT_EQ(PreviewWindowTestPeer::Placement(camera).nTop, 0);
   EXPECT_EQ(PreviewWindowTestPeer::Placement(camera).nWidth, 1600);
   EXPECT_EQ(PreviewWindowTestPeer::Placement(camera).nHeight, 1200);
-  EXPECT_EQ(camera.NewestFrameRecord().nSize, 32);
-  EXPECT_EQ(camera.NewestFrameRecord().pBuffer, nullptr);
+  EXPECT_EQ(AcquisitionTestPeer::NewestFrameRecord(camera).nSize, 32);
+  EXPECT_EQ(AcquisitionTestPeer::NewestFrameRecord(camera).pBuffer, nullptr);
   EXPECT_EQ(camera.GetWaitTime(), 10);
-  EXPECT_EQ(camera.m_nTriggerTimeout, 3000);
+  EXPECT_EQ(AcquisitionTestPeer::TriggerTimeout(camera), 3000);
   EXPECT_EQ(CTavroTestPeer::Format(camera).ColorModeIndex(), 0);
-  EXPECT_EQ(camera.m_nMode.load(), 0);
+  EXPECT_EQ(AcquisitionTestPeer::Mode(camera).load(), 0);
   EXPECT_EQ(FramePipelineTestPeer::Analog(camera).nGlobalGain, 0);
   EXPECT_EQ(FramePipelineTestPeer::Filter(camera).nGamma, 0);
-  EXPECT_LE(camera.m_dwRateTime - before, 60000u);
+  EXPECT_LE(AcquisitionTestPeer::RateTime(camera) - before, 60000u);
   EXPECT_EQ(camera.TakeLastError(), 0);
 }
 

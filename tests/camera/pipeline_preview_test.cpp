@@ -45,7 +45,7 @@ TEST_F(PipelineDuringPreview, SwitchedTo24BitsTheFramesComeWithoutSharpness) {
   NextFrameReady();
   {
     // The camera's lock order: the operation lock before the frame lock, which the switch takes.
-    tv::CsLock operation(camera.m_csOperation);
+    tv::CsLock operation(CTavroTestPeer::OperationLock(camera));
     tv::CsLock lock(FramePipelineTestPeer::FrameLock(camera));
     ASSERT_EQ(FramePipelineTestPeer::ImageWork(camera)->BitCount(), 32);
     std::memset(FramePipelineTestPeer::Image24(camera)->Bits(), 0,

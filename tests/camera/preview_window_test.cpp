@@ -164,7 +164,7 @@ TEST_F(PreviewWindows, NoParentAndNoPlacementMeansNoWindow) {
   ASSERT_EQ(camera.Preview(), 1);
   EXPECT_EQ(PreviewWindowTestPeer::Window(camera), nullptr);
   EXPECT_STREQ(PreviewWindowTestPeer::ClassName(camera), "");
-  EXPECT_EQ(camera.m_nMode.load(), CTavro::kModePreview);
+  EXPECT_EQ(AcquisitionTestPeer::Mode(camera).load(), CTavro::kModePreview);
 }
 
 TEST_F(PreviewWindows, AWindowWithoutDeviceContextIsCodeFour) {
@@ -173,7 +173,7 @@ TEST_F(PreviewWindows, AWindowWithoutDeviceContextIsCodeFour) {
   tv::SetGdiHandleQuota(quota);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(Codes(), std::vector<int32_t>{ErrWindowOrPreset});
-  EXPECT_EQ(camera.m_nMode.load(), CTavro::kModeIdle);
+  EXPECT_EQ(AcquisitionTestPeer::Mode(camera).load(), CTavro::kModeIdle);
 }
 
 TEST_F(PreviewWindows, AtCaptureSizeTheFrameIsOneCopyTurnedOver) {
@@ -263,7 +263,7 @@ TEST_F(PreviewWindows, TheWorkerDrawsEveryFrameAndCloseWaitsForTheFrameLock) {
   FramePipelineTestPeer::FrameLock(camera).Leave();
   closer.join();
   EXPECT_FALSE(tv::IsWindow(window));
-  EXPECT_EQ(camera.m_nMode.load(), CTavro::kModeIdle);
+  EXPECT_EQ(AcquisitionTestPeer::Mode(camera).load(), CTavro::kModeIdle);
   EXPECT_TRUE(Codes().empty());
 }
 

@@ -19,6 +19,8 @@ struct CTavroTestPeer {
   static PreviewWindow& Preview(CTavro& camera) { return camera.m_preview; }
   static Recorder& Recording(CTavro& camera) { return camera.m_recorder; }
   static FramePipeline& Pipeline(CTavro& camera) { return camera.m_pipeline; }
+  static Acquisition& Acquiring(CTavro& camera) { return camera.m_acquisition; }
+  static tv::CriticalSection& OperationLock(CTavro& camera) { return camera.m_csOperation; }
   // Gives the camera a driver (or none) without Init.
   static void SetDriver(CTavro& camera, std::unique_ptr<CTavro518QXRQTSdk> driver);
   // Values no setter takes: mode indexes outside the table, sub-sampling codes other than 0.
@@ -110,6 +112,29 @@ struct FramePipelineTestPeer {
 
  private:
   static FramePipeline& Of(CTavro& camera) { return CTavroTestPeer::Pipeline(camera); }
+};
+
+// The acquisition's modes, worker, frame target, frame records and rate measurement as they
+// stand; the frame's values under the frame lock.
+struct AcquisitionTestPeer {
+  static std::atomic<int32_t>& Mode(CTavro& camera) { return Of(camera).m_nMode; }
+  static std::atomic<int32_t>& Run(CTavro& camera) { return Of(camera).m_nRun; }
+  static std::unique_ptr<tv::Thread>& Worker(CTavro& camera) { return Of(camera).m_hAcqThread; }
+  static uint32_t WorkerId(CTavro& camera) { return Of(camera).m_dwAcqThreadId; }
+  static tv::Event& WorkerDone(CTavro& camera) { return *Of(camera).m_hAcqDone; }
+  static HWND& FrameWindow(CTavro& camera) { return Of(camera).m_hCallbackWnd; }
+  static int32_t& FrameReady(CTavro& camera) { return Of(camera).m_bFrameReady; }
+  static int32_t& FrameRate(CTavro& camera) { return Of(camera).m_nFrameRate; }
+  static int32_t& FrameCount(CTavro& camera) { return Of(camera).m_nFrameCount; }
+  static uint32_t& RateTime(CTavro& camera) { return Of(camera).m_dwRateTime; }
+  static int32_t TriggerTimeout(CTavro& camera) { return Of(camera).m_nTriggerTimeout; }
+  static const auto& FrameRecords(CTavro& camera) { return Of(camera).m_frameRecords; }
+  static const FRAMEINFO& NewestFrameRecord(CTavro& camera) {
+    return Of(camera).m_frameRecords[Of(camera).m_nNewestRecord];
+  }
+
+ private:
+  static Acquisition& Of(CTavro& camera) { return CTavroTestPeer::Acquiring(camera); }
 };
 
 // Whether the worker has announced a frame the recorder has not taken yet.
