@@ -19,7 +19,7 @@ void BM_CallBackPreviewFullFrame(benchmark::State& state) {
   const int32_t bits = static_cast<int32_t>(state.range(0));
   const bool drawn = state.range(1) != 0;
   tv::camsim::Config config;
-  config.rate = tv::camsim::Rate::Max;
+  config.rate = tv::camsim::Rate::kMax;
   config.scene = tv::camsim::Scene::StillBars();
   tv::camsim::Configure(config);
 

@@ -72,10 +72,10 @@ Picture& Grey8() {
 // Runs a kernel over the whole picture as the pipeline does: in place, or from the copy for
 // sharpness. Repeated runs change the picture, which does not change the cost per run.
 template <typename Block>
-void RunKernel(benchmark::State& state, RasterKernel kernel, Picture& picture, Block block,
+void RunKernel(benchmark::State& state, imaging::RasterKernel kernel, Picture& picture, Block block,
                bool fromCopy) {
   Block* pointer = &block;
-  CHueSaturationTables tables;
+  imaging::HueSaturationTables tables;
   const RECT rect{0, 0, kWidth, kHeight};
   const uint8_t* source = fromCopy ? picture.copy.data() : picture.pixels.data();
   for (auto _ : state) {
@@ -87,18 +87,19 @@ void RunKernel(benchmark::State& state, RasterKernel kernel, Picture& picture, B
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
-void BM_Library(benchmark::State& state, RasterKernel kernel, Picture* picture, int32_t value) {
-  RunKernel(state, kernel, *picture, ValueBlock{value, 10}, false);
+void BM_Library(benchmark::State& state, imaging::RasterKernel kernel, Picture* picture,
+                int32_t value) {
+  RunKernel(state, kernel, *picture, imaging::ValueBlock{value, 10}, false);
 }
-void BM_LibrarySharpen(benchmark::State& state, RasterKernel kernel, Picture* picture) {
-  RunKernel(state, kernel, *picture, ValueBlock{15, 10}, true);
+void BM_LibrarySharpen(benchmark::State& state, imaging::RasterKernel kernel, Picture* picture) {
+  RunKernel(state, kernel, *picture, imaging::ValueBlock{15, 10}, true);
 }
-void BM_LibraryHue(benchmark::State& state, RasterKernel kernel, Picture* picture) {
-  RunKernel(state, kernel, *picture, HueSaturationBlock{120, 0, 60, 10}, false);
+void BM_LibraryHue(benchmark::State& state, imaging::RasterKernel kernel, Picture* picture) {
+  RunKernel(state, kernel, *picture, imaging::HueSaturationBlock{120, 0, 60, 10}, false);
 }
 void BM_LibraryGrayGain(benchmark::State& state, Picture* picture) {
-  RunKernel(state, GrayGainOffset8, *picture, GrayBlock{3, {120, 128, 128, 140}, {0, 0, 0, 4}, 8},
-            false);
+  RunKernel(state, GrayGainOffset8, *picture,
+            imaging::GrayBlock{3, {120, 128, 128, 140}, {0, 0, 0, 4}, 8}, false);
 }
 
 BENCHMARK_CAPTURE(BM_Library, Brightness24, BrightnessRgb24, &Colour24(), 40)

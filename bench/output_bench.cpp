@@ -152,24 +152,24 @@ void DirectTiff(const std::string& path) {
 
 void Direct(int format, const std::string& path) {
   switch (format) {
-    case kImageFileBmp: {
+    case output::kImageFileBmp: {
       const uint8_t header[54] = {'B', 'M'};  // the same byte count as the library's headers
       DirectWrite(path, header, sizeof header);
       break;
     }
-    case kImageFileRaw:
+    case output::kImageFileRaw:
       DirectWrite(path, nullptr, 0);
       break;
-    case kImageFileJpeg100:
+    case output::kImageFileJpeg100:
       DirectJpeg(path, 100);
       break;
-    case kImageFileJpeg70:
+    case output::kImageFileJpeg70:
       DirectJpeg(path, 70);
       break;
-    case kImageFileJpeg20:
+    case output::kImageFileJpeg20:
       DirectJpeg(path, 20);
       break;
-    case kImageFilePng:
+    case output::kImageFilePng:
       DirectPng(path);
       break;
     default:
@@ -212,7 +212,7 @@ void BM_WriteImageFile(benchmark::State& state) {
 
 BENCHMARK(BM_WriteImageFile)
     ->ArgName("format")
-    ->DenseRange(kImageFileBmp, kImageFileTiff)
+    ->DenseRange(output::kImageFileBmp, output::kImageFileTiff)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

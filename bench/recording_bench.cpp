@@ -45,7 +45,7 @@ void WaitForFinish(const std::string& path, std::chrono::milliseconds limit) {
 
 void BM_RecordAtSensorRate(benchmark::State& state) {
   tv::camsim::Config config;
-  config.rate = tv::camsim::Rate::Sensor;
+  config.rate = tv::camsim::Rate::kSensor;
   tv::camsim::Configure(config);
   tv::camsim::CameraControl sensor = tv::camsim::CameraAt(0);
 

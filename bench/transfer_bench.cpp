@@ -15,7 +15,7 @@ namespace {
 void UseMaxRateSimulator() {
   tv::camsim::Config config;
   config.slots = {0};
-  config.rate = tv::camsim::Rate::Max;
+  config.rate = tv::camsim::Rate::kMax;
   config.scene = tv::camsim::Scene::StillBars();
   tv::camsim::Configure(config);
 }
@@ -46,15 +46,15 @@ void BM_StreamFullFrame(benchmark::State& state) {
     return;
   }
   std::vector<uint8_t> image(driver.FrameCopyBytes());
-  if (driver.StartTransfer() != klv::kOk) {
+  if (driver.StartTransfer() != device::kOk) {
     state.SkipWithError("transfer did not start");
     return;
   }
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     int result = driver.WaitFrame();
-    while (result == klv::kWaitAgain) result = driver.WaitFrame();
-    if (result != klv::kWaitFrameReady || driver.TakeFrame(image.data(), image.size()) != 0) {
+    while (result == device::kWaitAgain) result = driver.WaitFrame();
+    if (result != device::kWaitFrameReady || driver.TakeFrame(image.data(), image.size()) != 0) {
       state.SkipWithError("no frame from the camera");
       break;
     }

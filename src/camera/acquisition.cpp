@@ -113,7 +113,7 @@ int Acquisition::StartPreview() {
     return 0;
   }
   Driver()->SetTriggerMode(0);
-  if (Driver()->StartTransfer() != klv::kOk) {
+  if (Driver()->StartTransfer() != device::kOk) {
     StopPreview();
     m_errors.Report(ErrDeviceAccess);
     return 0;
@@ -187,7 +187,7 @@ int Acquisition::SnapShot(uint8_t* buffer, int32_t size, int32_t topDown) {
 }
 
 bool Acquisition::ShootAndDeliver(uint8_t* buffer, int32_t size, int32_t topDown) {
-  if (Driver()->ShootFrame() != klv::kOk) {
+  if (Driver()->ShootFrame() != device::kOk) {
     m_errors.Report(ErrAcquisition);
     return false;
   }
@@ -221,7 +221,7 @@ int Acquisition::Trigger(HWND frameWindow, uint8_t* buffer, int32_t size, int32_
     return 0;
   }
   m_nMode = kModeTrigger;
-  m_nTriggerTimeout = klv::kDefaultTriggerWaitMs;
+  m_nTriggerTimeout = device::kDefaultTriggerWaitMs;
   Driver()->SetTriggerWait(m_nTriggerTimeout);
   Driver()->SetTriggerMode(1);
   if (!StartWorker()) {

@@ -31,13 +31,13 @@ void Acquisition::PreviewLoop() {
     if (m_hStopWorkers.Wait(std::max<int>(m_format.WaitTime(), 0))) break;
     if (m_nRun != 1) continue;
     const int waited = Driver()->WaitFrame();
-    if (waited == klv::kWaitFailed) {
+    if (waited == device::kWaitFailed) {
       // The mode stays preview: the application stops and starts again to recover.
       m_nRun = 0;
       ReportFrameProblem(ErrStreamStopped);
       break;
     }
-    if (waited == klv::kWaitFrameReady) DeliverPreviewFrame();
+    if (waited == device::kWaitFrameReady) DeliverPreviewFrame();
   }
 }
 
@@ -71,7 +71,7 @@ void Acquisition::TriggerLoop() {
     // Waits up to the trigger wait time; no trigger in that time is not an error.
     const int shot = Driver()->ShootFrame();
     if (m_nRun == 0) break;
-    if (shot == klv::kOk) DeliverTriggeredFrame();
+    if (shot == device::kOk) DeliverTriggeredFrame();
   }
 }
 

@@ -10,14 +10,14 @@
 
 int FramePipeline::AutoExposure(const CDibImage* raw) {
   const int32_t mode = m_analog.nAutoIris;
-  if ((mode != kAutoExposureTime && mode != kAutoExposureGain) || !IsRawFrame(raw) ||
+  if ((mode != imaging::kAutoExposureTime && mode != imaging::kAutoExposureGain) || !IsRawFrame(raw) ||
       m_device.Driver() == nullptr) {
     return 0;
   }
-  const RawFrameView frame{raw->Bits(), raw->Width(), raw->Height(), raw->Stride(),
+  const imaging::RawFrameView frame{raw->Bits(), raw->Width(), raw->Height(), raw->Stride(),
                            raw->BytesPerPixel()};
-  const bool gainMode = mode == kAutoExposureGain;
-  const std::optional<int32_t> next = AutoExposureStep(
+  const bool gainMode = mode == imaging::kAutoExposureGain;
+  const std::optional<int32_t> next = imaging::AutoExposureStep(
       frame, mode,
       gainMode ? m_device.Driver()->GetGlobalGain() : m_device.Driver()->GetExposure());
   if (!next) return 1;
@@ -31,7 +31,7 @@ int FramePipeline::AutoExposure(const CDibImage* raw) {
     m_analog.nExposure = *next;
   }
   if (AnalogDialog* dialog = m_pAnalogDlg) {
-    dialog->SetDlgItemInt(gainMode ? kAnalogGlobalGainEdit : kAnalogExposureEdit, *next);
+    dialog->SetDlgItemInt(gainMode ? dialogs::kAnalogGlobalGainEdit : dialogs::kAnalogExposureEdit, *next);
   }
   return 1;
 }

@@ -103,7 +103,7 @@ int DeviceSelection::SetDeviceNumber(int32_t index, bool sensorBusy) {
   // The settings go to the device they belong to before it is known whether the new one can be
   // selected.
   m_settings.SaveDeviceSettings(driver.GetDeviceIndex());
-  if (!driver.IsDevicePresent(index) || driver.SelectCamera(index) != klv::kOk) {
+  if (!driver.IsDevicePresent(index) || driver.SelectCamera(index) != device::kOk) {
     m_errors.Report(ErrDeviceUnavailable);
     return 0;
   }

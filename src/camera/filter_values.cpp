@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace filter_values;
+using namespace imaging;
 
 // The stored colour gain a write of ids 14 to 17 names.
 int32_t ANALOGBLOCK::*ColorGainOf(int32_t id) {
@@ -41,13 +41,13 @@ std::optional<int32_t> ReadAnalogValue(const CTavro518QXRQTSdk& driver, int32_t 
 // stored only once the sensor took them, so that a failed write changes nothing and the stored
 // settings never claim what the sensor does not do.
 int32_t FramePipeline::WriteFilterValue(int32_t id, int32_t value) {
-  using namespace filter_values;
+  using namespace imaging;
   switch (WriteToFilterBlock(m_filter, id, value)) {
-    case WriteResult::Stored:
+    case WriteResult::kStored:
       return 0;
-    case WriteResult::Refused:
+    case WriteResult::kRefused:
       return ErrParameter;
-    case WriteResult::NotInBlock:
+    case WriteResult::kNotInBlock:
       break;
   }
   CTavro518QXRQTSdk& driver = *m_device.Driver();
@@ -71,7 +71,7 @@ int32_t FramePipeline::WriteFilterValue(int32_t id, int32_t value) {
 }
 
 int FramePipeline::GetFilterValue(int32_t id, int32_t* ok) {
-  using namespace filter_values;
+  using namespace imaging;
   std::optional<int32_t> value;
   if (m_device.HasDriverElseReport()) {
     {

@@ -28,13 +28,13 @@ bool Acquisition::CopyOutFrame(int (CKLVSdkLib::*copy)(uint8_t*, std::size_t)) {
   CDibImage* raw = m_pipeline.RawImageForMode();
   if (raw == nullptr ||
       (Driver()->*copy)(raw->Bits(), static_cast<std::size_t>(raw->PixelBytes())) !=
-          klv::kOk) {
+          device::kOk) {
     return false;
   }
   // The copy is packed, rows of width x sample size back to back; the image's rows are padded
   // to a multiple of 4 bytes.
   if (raw->Width() * raw->BytesPerPixel() != raw->Stride()) {
-    const RasterKernel expand = raw->BytesPerPixel() == 1   ? imaging::ExpandRows8
+    const imaging::RasterKernel expand = raw->BytesPerPixel() == 1   ? imaging::ExpandRows8
                                 : raw->BytesPerPixel() == 2 ? imaging::ExpandRows16
                                                             : nullptr;
     raw->Apply(expand, raw, nullptr, 0, 0, nullptr, nullptr);

@@ -74,7 +74,7 @@ const CDibImage* FramePipeline::PreviewPicture() {
   // The grey modes show the 8-bit image, the colour modes the 24-bit one, converted first from a
   // deeper output image (stored row order kept).
   CDibImage* picture = mode < 2 ? m_pImage8.get() : m_pImage24.get();
-  static constexpr RasterKernel kConversions[] = {
+  static constexpr imaging::RasterKernel kConversions[] = {
       nullptr,           imaging::Gray16To8, nullptr,
       imaging::RgbCopy3, imaging::Rgb48To24, imaging::Rgb48To24};
   const CDibImage* from = Outputs()[mode];

@@ -106,5 +106,5 @@ class FramePipeline {
   FilterDialog* m_pImageDlg = nullptr;
   AnalogDialog* m_pAnalogDlg = nullptr;
   // The hue and saturation kernels' tables for this camera's frames.
-  CHueSaturationTables m_hueSaturation;
+  imaging::HueSaturationTables m_hueSaturation;
 };

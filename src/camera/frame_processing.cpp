@@ -50,7 +50,7 @@ void MirrorRawFrame(const imaging::PixelPlane& raw, bool horizontal, bool vertic
 // Runs kernel over the whole source into dest from (0, 0), with block as its parameter block. The
 // block is passed by reference so that a measuring kernel's results reach the caller.
 template <typename Block>
-void RunKernel(CDibImage& dest, const CDibImage& source, RasterKernel kernel, Block& block,
+void RunKernel(CDibImage& dest, const CDibImage& source, imaging::RasterKernel kernel, Block& block,
                void* param2 = nullptr) {
   Block* parameters = &block;
   dest.Apply(kernel, &source, nullptr, 0, 0, &parameters, param2);
@@ -58,12 +58,12 @@ void RunKernel(CDibImage& dest, const CDibImage& source, RasterKernel kernel, Bl
 
 // The four variants of a filter; the one that runs follows the result buffer's pixel size.
 struct FilterKernels {
-  const RasterKernel& gray8;
-  const RasterKernel& gray16;
-  const RasterKernel& rgb24;
-  const RasterKernel& rgb48;
+  const imaging::RasterKernel& gray8;
+  const imaging::RasterKernel& gray16;
+  const imaging::RasterKernel& rgb24;
+  const imaging::RasterKernel& rgb48;
 
-  RasterKernel For(uint16_t bytesPerPixel) const {
+  imaging::RasterKernel For(uint16_t bytesPerPixel) const {
     switch (bytesPerPixel) {
       case 1:
         return gray8;
@@ -85,11 +85,11 @@ const FilterKernels kBrightness{Brightness8, Brightness16, BrightnessRgb24, Brig
 
 void RunValueFilter(CDibImage& result, const CDibImage& source, const FilterKernels& kernels,
                     int32_t value) {
-  ValueBlock block{value, kSampleBits};
+  imaging::ValueBlock block{value, kSampleBits};
   RunKernel(result, source, kernels.For(result.BytesPerPixel()), block);
 }
 
-bool IsNeutral(const GrayBlock& block) {
+bool IsNeutral(const imaging::GrayBlock& block) {
   auto unity = [](int32_t gain) { return gain == kUnityGrayGain; };
   auto zero = [](int32_t offset) { return offset == 0; };
   return std::all_of(std::begin(block.gain), std::end(block.gain), unity) &&
@@ -130,21 +130,21 @@ void FramePipeline::ProcessGray(CDibImage& raw) {
   if (grayMode != 1) return;
 
   FILTERBLOCK& filter = m_filter;
-  GrayBlock block{
+  imaging::GrayBlock block{
       imaging::RemapBayerMode(filter.nBayerMode, m_analog.nMirrorV != 0, m_analog.nMirrorH != 0),
       {filter.nGrayGainR, filter.nGrayGainG1, filter.nGrayGainG2, filter.nGrayGainB},
       {filter.nGrayOffsetR, filter.nGrayOffsetG1, filter.nGrayOffsetG2, filter.nGrayOffsetB},
       raw.BytesPerPixel() == 1 ? 8 : kSampleBits};
   if (filter.nGrayGainAuto != 0) {
     RunKernel(raw, raw, MeasureGrayGains, block);
-    filter.nGrayGainR = block.gain[kCellR];
-    filter.nGrayGainG1 = block.gain[kCellG1];
-    filter.nGrayGainG2 = block.gain[kCellG2];
-    filter.nGrayGainB = block.gain[kCellB];
-    filter.nGrayOffsetR = block.offset[kCellR];
-    filter.nGrayOffsetG1 = block.offset[kCellG1];
-    filter.nGrayOffsetG2 = block.offset[kCellG2];
-    filter.nGrayOffsetB = block.offset[kCellB];
+    filter.nGrayGainR = block.gain[imaging::kCellR];
+    filter.nGrayGainG1 = block.gain[imaging::kCellG1];
+    filter.nGrayGainG2 = block.gain[imaging::kCellG2];
+    filter.nGrayGainB = block.gain[imaging::kCellB];
+    filter.nGrayOffsetR = block.offset[imaging::kCellR];
+    filter.nGrayOffsetG1 = block.offset[imaging::kCellG1];
+    filter.nGrayOffsetG2 = block.offset[imaging::kCellG2];
+    filter.nGrayOffsetB = block.offset[imaging::kCellB];
     if (FilterDialog* dialog = m_pImageDlg) dialog->Refresh();
     // The dialog's "every frame" count is -1: counted down as an unsigned number it never
     // overflows.
@@ -160,7 +160,7 @@ void FramePipeline::ApplyPictureFilters(CDibImage& result) {
   const int32_t hue = m_filter.nHue;
   const int32_t saturation = m_filter.nSaturation;
   if (colour && (hue != 0 || saturation != 0)) {
-    HueSaturationBlock block{hue, 0, saturation, kSampleBits};
+    imaging::HueSaturationBlock block{hue, 0, saturation, kSampleBits};
     RunKernel(result, result, result.BytesPerPixel() <= 4 ? HueSaturationRgb24 : HueSaturationRgb48,
               block, &m_hueSaturation);
   }

@@ -31,7 +31,7 @@ struct RECORDERSTATE {
   int Finish();
 
   AviWriter writer;
-  AviFrameConverter converter;
+  output::AviFrameConverter converter;
   int32_t nFrameWidth = 0;
   int32_t nFrameHeight = 0;
   uint32_t dwStartTime = 0;  // of the first frame; 0 while the recording waits for it

@@ -29,7 +29,7 @@ void FramePipeline::BalanceWhite(CDibImage& dest, const CDibImage& raw, int32_t 
   imaging::BayerParameterBlock block{mode, m_filter.nBayerGainRed, m_filter.nBayerGainGreen,
                                      m_filter.nBayerGainBlue};
   imaging::BayerParameterBlock* parameters = &block;
-  const RasterKernel measure =
+  const imaging::RasterKernel measure =
       raw.BytesPerPixel() == 2 ? MeasureWhiteBalance16 : MeasureWhiteBalance8;
   // The kernel only reads the raw frame; dest, of the same size, stands in as the destination. A
   // frame whose colour ratios are undefined (a colour without light) keeps the gains, and a

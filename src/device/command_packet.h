@@ -20,6 +20,8 @@ enum : uint8_t {
 
 // One packet of the command pipe: always 64 bytes, byte 0 the command, then the command's own
 // bytes; everything else stays 0. Replies on the reply pipe have the same size.
+namespace device {
+
 class CommandPacket {
  public:
   static constexpr uint32_t kSize = 64;
@@ -46,3 +48,5 @@ class CommandPacket {
  private:
   std::array<uint8_t, kSize> bytes_{};
 };
+
+}  // namespace device

@@ -40,8 +40,8 @@ int CKLVSdkLib::CopyFrame(uint8_t* destination, const uint8_t* frame) {
 // both ends are checked against the sizes they really have before anything is copied.
 int CKLVSdkLib::CopyOut(uint8_t* destination, std::size_t destinationBytes,
                         const uint8_t* frame) {
-  if (destination == nullptr || FrameCopyBytes() > destinationBytes) return klv::kNoDestination;
-  if (frame == nullptr || FrameSpanBytes() > m_nBufferBytes) return klv::kNoFrameMemory;
+  if (destination == nullptr || FrameCopyBytes() > destinationBytes) return device::kNoDestination;
+  if (frame == nullptr || FrameSpanBytes() > m_nBufferBytes) return device::kNoFrameMemory;
   return CopyFrame(destination, frame);
 }
 
@@ -50,11 +50,11 @@ int CKLVSdkLib::TakeFrame(uint8_t* destination, std::size_t destinationBytes) {
   const uint8_t* frame =
       m_pRing != nullptr && held >= 0 && held < m_nRingSize ? m_pRing[held].pData : nullptr;
   const int result = CopyOut(destination, destinationBytes, frame);
-  if (result != klv::kOk) return result;
+  if (result != device::kOk) return result;
   // Moving on hands the buffer back to the transfer thread.
   tv::CsLock handOver(m_xfer.csHandOver);
   m_xfer.nRead = held + 1 < m_nRingSize ? held + 1 : 0;
-  return klv::kOk;
+  return device::kOk;
 }
 
 int CKLVSdkLib::CopyShot(uint8_t* destination, std::size_t destinationBytes) {

@@ -36,7 +36,7 @@ void CKLVSdkLib::ResetDefaults() {
   StoreGeometry(kDefaultRawWidth, kDefaultCropX, kDefaultCopyWidth, kDefaultRawLines, kDefaultCropY,
                 kDefaultCopyHeight);
   m_nVariant = 0;
-  m_nTriggerWaitMs = klv::kDefaultTriggerWaitMs;
+  m_nTriggerWaitMs = device::kDefaultTriggerWaitMs;
   CloseShotHandle();
 }
 
@@ -55,14 +55,14 @@ int CKLVSdkLib::AllocateFrameBuffers(int rawWidth, int cropX, int width, int raw
   // The window must lie inside the transmitted frame: a negative crop offset or one that pushes
   // the window past the line's end would make the copy-out read outside the frame.
   if (rawWidth <= 0 || width <= 0 || rawWidth < width || cropX < 0 || rawWidth - width < cropX) {
-    return klv::kBadLineGeometry;
+    return device::kBadLineGeometry;
   }
   if (rawLines <= 0 || height <= 0 || cropY < 0 || rawLines - height < cropY) {
-    return klv::kBadFrameHeight;
+    return device::kBadFrameHeight;
   }
-  if (count < 2) return klv::kTooFewBuffers;
+  if (count < 2) return device::kTooFewBuffers;
   // The transfer thread writes into the ring until it is stopped.
-  if (TransferRunning()) return klv::kAlreadyRunning;
+  if (TransferRunning()) return device::kAlreadyRunning;
 
   FreeFrameBuffers();
   StoreGeometry(rawWidth, cropX, width, rawLines, cropY, height);
@@ -71,23 +71,23 @@ int CKLVSdkLib::AllocateFrameBuffers(int rawWidth, int cropX, int width, int raw
   const long long used = static_cast<long long>(rawWidth) * (cropY + height);
   const long long blocks = (used + kTransferBlock - 1) / kTransferBlock;
   // Twice the sample count, whatever the sample width, must stay a 32-bit size.
-  if (blocks * kTransferBlock * 2 > INT32_MAX) return klv::kNoFrameMemory;
+  if (blocks * kTransferBlock * 2 > INT32_MAX) return device::kNoFrameMemory;
   m_nTransferPixels = static_cast<int32_t>(blocks * kTransferBlock);
   m_nBufferBytes = 2 * m_nTransferPixels;
 
   m_pStaging = static_cast<uint8_t*>(tv::GlobalAllocZeroed(m_nBufferBytes));
-  if (m_pStaging == nullptr) return klv::kNoFrameMemory;
+  if (m_pStaging == nullptr) return device::kNoFrameMemory;
   m_pRing = new FrameBuffer[count];
   for (int i = 0; i < count; ++i) {
     m_pRing[i].pData = static_cast<uint8_t*>(tv::GlobalAllocZeroed(m_nBufferBytes));
     if (m_pRing[i].pData == nullptr) {
       // A partial ring would leave the thread a null buffer to fill.
       FreeFrameBuffers();
-      return klv::kNoFrameMemory;
+      return device::kNoFrameMemory;
     }
   }
   SetFrameSize();
-  return klv::kOk;
+  return device::kOk;
 }
 
 void CKLVSdkLib::FreeFrameBuffers() {
@@ -102,8 +102,8 @@ void CKLVSdkLib::FreeFrameBuffers() {
 }
 
 int CKLVSdkLib::StartTransfer() {
-  if (TransferRunning()) return klv::kAlreadyRunning;
-  if (m_pRing == nullptr) return klv::kNoFrameMemory;
+  if (TransferRunning()) return device::kAlreadyRunning;
+  if (m_pRing == nullptr) return device::kNoFrameMemory;
   // A run that ended by itself may still have its thread to collect.
   ReleaseTransferThread();
 
@@ -124,64 +124,65 @@ int CKLVSdkLib::StartTransfer() {
   m_xfer.bStopped = 0;
 
   m_hThread = std::make_unique<tv::Thread>();
-  if (!m_hThread->Start([this] { RunTransfer(); }, tv::ThreadPriority::Highest)) {
+  if (!m_hThread->Start([this] { RunTransfer(); }, tv::ThreadPriority::kHighest)) {
     m_hThread.reset();
     m_xfer.bStopped = 1;
-    return klv::kThreadNotStarted;
+    return device::kThreadNotStarted;
   }
-  return klv::kOk;
+  return device::kOk;
 }
 
 int CKLVSdkLib::ReadFrame(tv::DeviceHandle h, uint8_t* buffer, uint32_t bytes,
                           uint32_t* returned) const {
   return m_bLargeTransfer.load() == 1
-             ? PipeTransferLarge(h, klv::kPipeData, bytes, buffer, returned, true)
-             : PipeTransfer(h, klv::kPipeData, bytes, buffer, returned, true);
+             ? PipeTransferLarge(h, device::kPipeData, bytes, buffer, returned, true)
+             : PipeTransfer(h, device::kPipeData, bytes, buffer, returned, true);
 }
 
 void CKLVSdkLib::RunTransfer() {
   TransferState& x = m_xfer;
   const uint32_t bytes = static_cast<uint32_t>(x.nBytes);
-  int endCode = klv::kOk;
+  int endCode = device::kOk;
   tv::DeviceHandle h = nullptr;
   if (!OpenDevice(&h, x.pszPath)) {
-    endCode = klv::kNoDevice;
+    endCode = device::kNoDevice;
   } else {
     bool shortReadSeen = false;
     while (x.bStopped.load() == 0) {
       uint8_t* buffer = x.pRing[x.nWrite.load()].pData;
-      CommandPacket request(CMD_FRAME_REQUEST, {});
+      device::CommandPacket request(CMD_FRAME_REQUEST, {});
       uint32_t moved = 0;
-      PipeTransfer(h, klv::kPipeCommand, CommandPacket::kSize, request.Data(), &moved, false);
+      PipeTransfer(h, device::kPipeCommand, device::CommandPacket::kSize, request.Data(), &moved,
+                   false);
       if (ReadFrame(h, buffer, bytes, &moved) != 0) {
-        endCode = klv::kFrameReadFailed;
+        endCode = device::kFrameReadFailed;
       } else if (moved != bytes) {
         // One wrong-sized frame per run is dropped and the same buffer asked for again.
         if (!shortReadSeen) {
           shortReadSeen = true;
           continue;
         }
-        endCode = klv::kFrameReadFailed;
+        endCode = device::kFrameReadFailed;
       }
       {
         tv::CsLock handOver(x.csHandOver);
         x.nWrite = NextWriteIndex(x.nWrite.load(), x.nRead.load(), x.nRingSize);
       }
       x.hFrameEvent->Set();
-      if (endCode != klv::kOk) break;
+      if (endCode != device::kOk) break;
     }
     CloseDevice(&h);
   }
   // bStopped last: whoever sees it set also sees the end code and the failure flag.
   x.nEndCode = endCode;
-  x.bFailed = endCode == klv::kFrameReadFailed ? 1 : 0;
+  x.bFailed = endCode == device::kFrameReadFailed ? 1 : 0;
   x.bStopped = 1;
   x.hEndEvent->Set();
   x.hDoneEvent->Set();
 }
 
 int CKLVSdkLib::EndedRunResult() const {
-  return m_xfer.bFailed.load() == 1 ? klv::kWaitFailed : klv::kWaitIdle;
+  return m_xfer.bFailed.load() == 1 ? device::kWaitFailed : device::kWaitIdle;
 }
 
 bool CKLVSdkLib::HoldNewestFrame() {
@@ -198,17 +199,17 @@ bool CKLVSdkLib::HoldNewestFrame() {
 
 int CKLVSdkLib::WaitFrame() {
   if (m_xfer.bFailed.load() == 1 || m_xfer.bStopped.load() == 1) return EndedRunResult();
-  if (HoldNewestFrame()) return klv::kWaitFrameReady;
+  if (HoldNewestFrame()) return device::kWaitFrameReady;
   // The end event too: a thread that sees the stop between two frames ends without another
   // frame event, and the wait must not sit out its time-out for it.
   tv::Event* const events[] = {m_xfer.hEndEvent, m_xfer.hFrameEvent};
-  switch (tv::Event::WaitAny(events, 2, klv::kFrameWaitMs)) {
+  switch (tv::Event::WaitAny(events, 2, device::kFrameWaitMs)) {
     case 0:
       return EndedRunResult();
     case 1:
-      return klv::kWaitAgain;
+      return device::kWaitAgain;
     default:
-      return klv::kWaitFailed;
+      return device::kWaitFailed;
   }
 }
 
@@ -222,7 +223,7 @@ void CKLVSdkLib::ReleaseTransferThread() {
 int CKLVSdkLib::StopTransfer() {
   if (m_xfer.bStopped.load() == 1 && m_xfer.bFailed.load() == 0) {
     ReleaseTransferThread();
-    return klv::kOk;
+    return device::kOk;
   }
   if (m_xfer.bStopped.load() == 0) {
     m_xfer.bStopped = 1;
@@ -240,12 +241,12 @@ int CKLVSdkLib::StopTransfer() {
 tv::DeviceHandle CKLVSdkLib::TakeShotHandle(int* failure) {
   tv::CsLock lock(m_csShot);
   if (m_bShotCancelled) {
-    *failure = klv::kShotCancelled;
+    *failure = device::kShotCancelled;
     return nullptr;
   }
   if (m_hShot == nullptr && !OpenDevice(&m_hShot, m_szPath)) {
     m_hShot = nullptr;
-    *failure = klv::kNoDevice;
+    *failure = device::kNoDevice;
   }
   return m_hShot;
 }
@@ -253,19 +254,19 @@ tv::DeviceHandle CKLVSdkLib::TakeShotHandle(int* failure) {
 int CKLVSdkLib::ShootFrame() {
   const uint32_t bytes =
       static_cast<uint32_t>(m_bSixteenBit == 1 ? 2 * m_nTransferPixels : m_nTransferPixels);
-  int failure = klv::kOk;
+  int failure = device::kOk;
   // A cancel that comes from here on reaches the read through this handle.
   const tv::DeviceHandle shot = TakeShotHandle(&failure);
   if (shot == nullptr) return failure;
   SendPrepare();
-  CommandPacket request(CMD_FRAME_REQUEST, {});
+  device::CommandPacket request(CMD_FRAME_REQUEST, {});
   WriteCommand(shot, request);
   uint32_t moved = 0;
-  if (ReadFrame(shot, m_pStaging, bytes, &moved) == 0 && moved == bytes) return klv::kOk;
+  if (ReadFrame(shot, m_pStaging, bytes, &moved) == 0 && moved == bytes) return device::kOk;
   // A failed shot leaves no handle behind; a cancel stays in force.
   tv::CsLock lock(m_csShot);
   CloseDevice(&m_hShot);
-  return m_bShotCancelled ? klv::kShotCancelled : klv::kFrameReadFailed;
+  return m_bShotCancelled ? device::kShotCancelled : device::kFrameReadFailed;
 }
 
 void CKLVSdkLib::CancelShot() {

@@ -56,10 +56,10 @@ int Transfer(tv::DeviceHandle h, uint32_t code, uint32_t pipe, uint32_t length, 
 
 // PipeRead / PipeWrite: the transfer must move exactly length bytes.
 int ExactTransfer(tv::DeviceHandle h, uint32_t pipe, uint32_t length, void* buffer, bool inDirect) {
-  if (h == nullptr) return klv::kNoDevice;
+  if (h == nullptr) return device::kNoDevice;
   uint32_t moved = 0;
   const int result = CKLVSdkLib::PipeTransfer(h, pipe, length, buffer, &moved, inDirect);
-  return result == 0 && moved == length ? klv::kOk : klv::kTransferFailed;
+  return result == 0 && moved == length ? device::kOk : device::kTransferFailed;
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ CKLVSdkLib::~CKLVSdkLib() {
 }
 
 void CKLVSdkLib::EnumerateDevices() {
-  for (int slot = 0; slot < klv::kMaxDevices; ++slot) {
+  for (int slot = 0; slot < device::kMaxDevices; ++slot) {
     char name[256];
     FormatDevicePath(name, sizeof name, m_szDeviceBase, slot);
     tv::DeviceHandle h = nullptr;
@@ -90,14 +90,14 @@ void CKLVSdkLib::EnumerateDevices() {
 }
 
 bool CKLVSdkLib::IsDevicePresent(int index) const {
-  return index >= 0 && index < klv::kMaxDevices && m_bPresent[index] != 0;
+  return index >= 0 && index < device::kMaxDevices && m_bPresent[index] != 0;
 }
 
 int CKLVSdkLib::SetDeviceIndex(int index) {
-  if (index < 0 || index >= klv::kMaxDevices) return klv::kBadDeviceIndex;
+  if (index < 0 || index >= device::kMaxDevices) return device::kBadDeviceIndex;
   m_nDevice = index;
   FormatDevicePath(m_szPath, sizeof m_szPath, m_szDeviceBase, index);
-  return klv::kOk;
+  return device::kOk;
 }
 
 int CKLVSdkLib::OpenDevice(tv::DeviceHandle* out, const char* path) {
@@ -150,41 +150,41 @@ void CKLVSdkLib::SetTriggerWait(int value) {
     record[4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
   }
   const tv::CsLock exchange(m_csRequest);
-  DeviceSession device(m_szPath);
-  if (device.IsOpen()) SendParameter(device.Handle(), record);
+  DeviceSession session(m_szPath);
+  if (session.IsOpen()) SendParameter(session.Handle(), record);
 }
 
-CKLVSdkLib::SendResult CKLVSdkLib::SendCommand(CommandPacket packet) const {
+CKLVSdkLib::SendResult CKLVSdkLib::SendCommand(device::CommandPacket packet) const {
   const tv::CsLock exchange(m_csRequest);
-  DeviceSession device(m_szPath);
-  if (!device.IsOpen()) return SendResult::NotOpened;
-  return WriteCommand(device.Handle(), packet) == klv::kOk ? SendResult::Sent
-                                                           : SendResult::WriteFailed;
+  DeviceSession session(m_szPath);
+  if (!session.IsOpen()) return SendResult::kNotOpened;
+  return WriteCommand(session.Handle(), packet) == device::kOk ? SendResult::kSent
+                                                               : SendResult::kWriteFailed;
 }
 
-int CKLVSdkLib::WriteCommand(tv::DeviceHandle h, CommandPacket& packet) {
-  return PipeWrite(h, klv::kPipeCommand, CommandPacket::kSize, packet.Data());
+int CKLVSdkLib::WriteCommand(tv::DeviceHandle h, device::CommandPacket& packet) {
+  return PipeWrite(h, device::kPipeCommand, device::CommandPacket::kSize, packet.Data());
 }
 
 int CKLVSdkLib::ReadReply(tv::DeviceHandle h, uint8_t* reply) {
-  PipeRead(h, klv::kPipeReply, CommandPacket::kSize, reply);
-  return PipeRead(h, klv::kPipeReply, CommandPacket::kSize, reply);
+  PipeRead(h, device::kPipeReply, device::CommandPacket::kSize, reply);
+  return PipeRead(h, device::kPipeReply, device::CommandPacket::kSize, reply);
 }
 
 int CKLVSdkLib::ReadSromAddress(uint16_t address, uint8_t* value) {
   if (address < kSromFirstAddress || value == nullptr) return 0;
-  CommandPacket packet(CMD_SROM_READ, {0x51, 0x02, 0x01, static_cast<uint8_t>(address >> 8),
-                                       static_cast<uint8_t>(address)});
+  device::CommandPacket packet(CMD_SROM_READ, {0x51, 0x02, 0x01, static_cast<uint8_t>(address >> 8),
+                                               static_cast<uint8_t>(address)});
   const tv::CsLock exchange(m_csRequest);
-  DeviceSession device(m_szPath);
-  if (!device.IsOpen()) return 0;
+  DeviceSession session(m_szPath);
+  if (!session.IsOpen()) return 0;
   // The write's own result does not matter: the reply read decides.
-  WriteCommand(device.Handle(), packet);
+  WriteCommand(session.Handle(), packet);
   tv::Sleep(kSromReadPauseMs);
-  uint8_t reply[CommandPacket::kSize] = {};
-  const int read = ReadReply(device.Handle(), reply);
+  uint8_t reply[device::CommandPacket::kSize] = {};
+  const int read = ReadReply(session.Handle(), reply);
   tv::Sleep(kSromReadPauseMs);
-  if (read != klv::kOk) return 0;
+  if (read != device::kOk) return 0;
   *value = reply[0];
   return 1;
 }
@@ -194,21 +194,21 @@ int CKLVSdkLib::ReadSromByte(int index, uint8_t* value) {
 }
 
 int CKLVSdkLib::WriteSromByte(int index, int data) {
-  CommandPacket packet(CMD_SROM_WRITE,
-                       {0x51, 0x03, 0x18, static_cast<uint8_t>(index), static_cast<uint8_t>(data)});
+  device::CommandPacket packet(
+      CMD_SROM_WRITE, {0x51, 0x03, 0x18, static_cast<uint8_t>(index), static_cast<uint8_t>(data)});
   const tv::CsLock exchange(m_csRequest);
-  DeviceSession device(m_szPath);
-  if (!device.IsOpen()) return 0;
-  const int written = WriteCommand(device.Handle(), packet);
+  DeviceSession session(m_szPath);
+  if (!session.IsOpen()) return 0;
+  const int written = WriteCommand(session.Handle(), packet);
   // The ROM needs the pause to store the byte, whatever the write reported.
   tv::Sleep(kSromWritePauseMs);
-  return written == klv::kOk ? 1 : 0;
+  return written == device::kOk ? 1 : 0;
 }
 
 int CKLVSdkLib::WritePort(int port, int value) {
-  return SendCommand(CommandPacket(CMD_PORT_WRITE,
-                                   {static_cast<uint8_t>(port), static_cast<uint8_t>(value)})) ==
-                 SendResult::Sent
+  return SendCommand(device::CommandPacket(
+             CMD_PORT_WRITE, {static_cast<uint8_t>(port), static_cast<uint8_t>(value)})) ==
+                 SendResult::kSent
              ? 1
              : 0;
 }
@@ -216,12 +216,12 @@ int CKLVSdkLib::WritePort(int port, int value) {
 int CKLVSdkLib::ReadPort(int port, uint8_t* value) {
   if (value == nullptr) return 0;
   *value = 0;
-  CommandPacket packet(CMD_PORT_READ, {static_cast<uint8_t>(port)});
+  device::CommandPacket packet(CMD_PORT_READ, {static_cast<uint8_t>(port)});
   const tv::CsLock exchange(m_csRequest);
-  DeviceSession device(m_szPath);
-  if (!device.IsOpen() || WriteCommand(device.Handle(), packet) != klv::kOk) return 0;
-  uint8_t reply[CommandPacket::kSize] = {};
-  if (ReadReply(device.Handle(), reply) != klv::kOk) return 0;
+  DeviceSession session(m_szPath);
+  if (!session.IsOpen() || WriteCommand(session.Handle(), packet) != device::kOk) return 0;
+  uint8_t reply[device::CommandPacket::kSize] = {};
+  if (ReadReply(session.Handle(), reply) != device::kOk) return 0;
   *value = reply[0];
   return 1;
 }
@@ -234,8 +234,8 @@ int CKLVSdkLib::WriteSensorRegister(int address, int value) {
   const uint32_t word = ((static_cast<uint32_t>(value) & bank.mask) << 10) + wireAddress;
   // One lock for the write and the shadow: the shadow ends with what the camera got last.
   const tv::CsLock exchange(m_csRequest);
-  if (SendCommand(CommandPacket::WithWord(CMD_SENSOR_WRITE, {bank.validBits}, word)) !=
-      SendResult::Sent) {
+  if (SendCommand(device::CommandPacket::WithWord(CMD_SENSOR_WRITE, {bank.validBits}, word)) !=
+      SendResult::kSent) {
     return 0;
   }
   m_regShadow[wireAddress] = value;
@@ -251,18 +251,18 @@ int CKLVSdkLib::ReadSensorRegister(int address, int* value) const {
 }
 
 int CKLVSdkLib::SendPrepare() {
-  return SendCommand(CommandPacket(CMD_PREPARE, {})) != SendResult::NotOpened ? 1 : 0;
+  return SendCommand(device::CommandPacket(CMD_PREPARE, {})) != SendResult::kNotOpened ? 1 : 0;
 }
 
 int CKLVSdkLib::SetFrameSize() {
-  SendCommand(
-      CommandPacket::WithWord(CMD_SET_FRAME_SIZE, {}, static_cast<uint32_t>(m_nTransferPixels)));
+  SendCommand(device::CommandPacket::WithWord(CMD_SET_FRAME_SIZE, {},
+                                              static_cast<uint32_t>(m_nTransferPixels)));
   return 1;
 }
 
 int CKLVSdkLib::SetSampleWidth(int sixteenBit) {
   m_bSixteenBit = sixteenBit;
-  SendCommand(CommandPacket(CMD_SET_SAMPLE_WIDTH, {static_cast<uint8_t>(sixteenBit != 0)}));
+  SendCommand(device::CommandPacket(CMD_SET_SAMPLE_WIDTH, {static_cast<uint8_t>(sixteenBit != 0)}));
   return 1;
 }
 

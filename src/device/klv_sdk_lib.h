@@ -18,7 +18,7 @@ constexpr uint32_t IOCTL_PIPE_LARGE_IN_DIRECT = tv::kIoctlPipeLargeInDirect;
 constexpr uint32_t IOCTL_SET_PARAMETER = tv::kIoctlSetParameter;
 
 // Result codes of the driver layer (the camera layer turns them into its own error codes).
-namespace klv {
+namespace device {
 constexpr int kOk = 0;
 constexpr int kTooFewBuffers = 1;      // AllocateFrameBuffers: fewer than 2 ring buffers
 constexpr int kBadLineGeometry = 3;    // AllocateFrameBuffers: line width
@@ -47,7 +47,7 @@ constexpr int kDefaultTriggerWaitMs = 3000;
 constexpr uint32_t kPipeCommand = 0;
 constexpr uint32_t kPipeReply = 1;
 constexpr uint32_t kPipeData = 2;
-}  // namespace klv
+}  // namespace device
 
 // One ring buffer: fixed, zeroed memory that stays valid for its whole life.
 struct FrameBuffer {
@@ -94,7 +94,7 @@ class CKLVSdkLib {
   void EnumerateDevices();
   bool IsDevicePresent(int index) const;
   int GetDeviceIndex() const { return m_nDevice; }
-  int GetMaxDevices() const { return klv::kMaxDevices; }
+  int GetMaxDevices() const { return device::kMaxDevices; }
   int SetDeviceIndex(int index);
 
   // --- Raw requests ---
@@ -170,10 +170,10 @@ class CKLVSdkLib {
     tv::DeviceHandle handle_ = nullptr;
   };
 
-  enum class SendResult { NotOpened, WriteFailed, Sent };
+  enum class SendResult { kNotOpened, kWriteFailed, kSent };
   // Opens the selected device, writes one packet on the command pipe, closes.
-  SendResult SendCommand(CommandPacket packet) const;
-  static int WriteCommand(tv::DeviceHandle h, CommandPacket& packet);
+  SendResult SendCommand(device::CommandPacket packet) const;
+  static int WriteCommand(tv::DeviceHandle h, device::CommandPacket& packet);
   // Reads the reply pipe twice into reply (64 bytes); the second read decides.
   static int ReadReply(tv::DeviceHandle h, uint8_t* reply);
 
@@ -219,13 +219,13 @@ class CKLVSdkLib {
   tv::CriticalSection m_csShot;
   tv::DeviceHandle m_hShot = nullptr;
   bool m_bShotCancelled = false;
-  int32_t m_nTriggerWaitMs = klv::kDefaultTriggerWaitMs;
+  int32_t m_nTriggerWaitMs = device::kDefaultTriggerWaitMs;
   int32_t m_nVariant = 0;
   int32_t m_bMirrorH = 0;
   int32_t m_bMirrorV = 0;
 
   char m_szDeviceBase[13] = {};
-  int32_t m_bPresent[klv::kMaxDevices] = {};
+  int32_t m_bPresent[device::kMaxDevices] = {};
   int32_t m_nDevice = 0;
   char m_szPath[128] = {};
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <initializer_list>
 
+namespace device {
 namespace {
 
 constexpr std::size_t kStartupWrites = 685;
@@ -113,3 +114,5 @@ static_assert(kStartupTable.Size() == kStartupWrites);
 }  // namespace
 
 std::span<const SensorRegisterWrite> SensorStartupTable() { return kStartupTable.Writes(); }
+
+}  // namespace device

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <span>
 
+namespace device {
+
 struct SensorRegisterWrite {
   uint16_t address;
   int32_t value;
@@ -11,3 +13,5 @@ struct SensorRegisterWrite {
 // freshly reset sensor to full-frame readout. The clock-dependent pulse that ends the start-up
 // follows it separately, since it depends on the readout clock.
 std::span<const SensorRegisterWrite> SensorStartupTable();
+
+}  // namespace device

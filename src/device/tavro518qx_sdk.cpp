@@ -61,14 +61,14 @@ CTavro518QXRQTSdk::CTavro518QXRQTSdk() {
 int CTavro518QXRQTSdk::SelectCamera(int index) {
   ResetDefaults();
   const int selected = SetDeviceIndex(index);
-  if (selected != klv::kOk) return selected;
+  if (selected != device::kOk) return selected;
   SetSampleWidth(0);
   m_bNeedInit = 1;
   InitializeSensor();
   SetFrameGeometry(0, 0, kSensorWidth, kSensorHeight, 0);
   SetMirrorV(0);
   SetTriggerMode(0);
-  return klv::kOk;
+  return device::kOk;
 }
 
 // The writes inside are not checked: with no camera (or an unplugged one) the sequence simply
@@ -77,7 +77,8 @@ int CTavro518QXRQTSdk::InitializeSensor() {
   if (m_bNeedInit == 0) return 1;
   if (WritePort(kPortSensorReset, kSensorResetValue)) WritePort(kPortSensorReset, 0);
   tv::Sleep(kSensorResetPauseMs);
-  for (const SensorRegisterWrite& w : SensorStartupTable()) WriteSensorRegister(w.address, w.value);
+  for (const device::SensorRegisterWrite& w : device::SensorStartupTable())
+    WriteSensorRegister(w.address, w.value);
 
   uint8_t clock = 0;  // stays 0 when the port cannot be read
   GetClockMode(&clock);
@@ -102,7 +103,7 @@ int CTavro518QXRQTSdk::SetFrameGeometry(int x, int y, int width, int height, int
   // The transferred area always starts at the sensor's first line and column. Frame buffers
   // that could not be made (no memory, a transfer still running) leave the old sample count:
   // the camera is not told a size the buffers do not have, and the caller learns of it.
-  if (AllocateFrameBuffers(width, 0, width, lines, 0, lines, kRingBuffers) != klv::kOk) return 1;
+  if (AllocateFrameBuffers(width, 0, width, lines, 0, lines, kRingBuffers) != device::kOk) return 1;
 
   const uint32_t n = static_cast<uint32_t>(m_nTransferPixels);
   for (int i = 0; i < 3; ++i) {
@@ -157,9 +158,9 @@ int CTavro518QXRQTSdk::SetMirrorV(int on) {
 int CTavro518QXRQTSdk::SetTriggerMode(int on) {
   // Registers 32 and 33 are read and written back: no other write may come in between.
   const tv::CsLock setting(m_csRequest);
-  if (SendCommand(CommandPacket(CMD_PORT_WRITE, {static_cast<uint8_t>(kPortTrigger),
-                                                 static_cast<uint8_t>(on != 0)})) ==
-      SendResult::NotOpened) {
+  if (SendCommand(device::CommandPacket(
+          CMD_PORT_WRITE, {static_cast<uint8_t>(kPortTrigger), static_cast<uint8_t>(on != 0)})) ==
+      SendResult::kNotOpened) {
     return 0;
   }
   int control = 0;
@@ -195,7 +196,7 @@ int CTavro518QXRQTSdk::GetClockMode(uint8_t* mode) {
 int CTavro518QXRQTSdk::SetSampleWidth(int sixteenBit) {
   m_bSixteenBit = sixteenBit;
   // This controller always takes the 16-bit flag in the command; port 14 makes the choice.
-  SendCommand(CommandPacket(CMD_SET_SAMPLE_WIDTH, {1}));
+  SendCommand(device::CommandPacket(CMD_SET_SAMPLE_WIDTH, {1}));
   WritePort(kPortSampleWidth, sixteenBit != 0 ? 1 : 0);
   return 1;
 }

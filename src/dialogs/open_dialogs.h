@@ -6,9 +6,13 @@
 // automatic exposure, white balance and grey gain use these from the acquisition thread to make the
 // controls follow the settings they changed.
 
+namespace dialogs {
+
 // Edit controls of the analog page that automatic exposure writes into.
 inline constexpr int32_t kAnalogGlobalGainEdit = 1015;
 inline constexpr int32_t kAnalogExposureEdit = 1027;
+
+}  // namespace dialogs
 
 class AnalogDialog {
  public:

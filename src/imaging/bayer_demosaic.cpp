@@ -11,9 +11,6 @@
 namespace imaging {
 namespace {
 
-using pixel_rows::kPaddedStep;
-using pixel_rows::WithStep;
-
 // How samples of one depth are read and written, and the largest channel value.
 template <typename Sample>
 struct Depth;
@@ -40,10 +37,8 @@ struct Depth<uint16_t> {
   static constexpr int32_t kMax = 1023;
   using Sum = int32_t;
   static Sum Scale(int32_t blend, int32_t factor) { return std::min((blend * factor) >> 11, kMax); }
-  static int32_t Load(const uint8_t* p) { return pixel_rows::LoadWord(p); }
-  static void Store(uint8_t* p, int32_t value) {
-    pixel_rows::StoreWord(p, static_cast<uint16_t>(value));
-  }
+  static int32_t Load(const uint8_t* p) { return LoadWord(p); }
+  static void Store(uint8_t* p, int32_t value) { StoreWord(p, static_cast<uint16_t>(value)); }
 };
 
 // Red and blue scale factors in 1/2048 of the 16-weight blend, so 100 % gives 128. Gains outside

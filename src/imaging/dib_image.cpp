@@ -139,8 +139,8 @@ int CDibImage::BlitFrom(const CDibImage* source, const RECT* rect, int x, int y)
              : 0;
 }
 
-int CDibImage::Apply(RasterKernel kernel, const CDibImage* source, const RECT* rect, int x, int y,
-                     void* param1, void* param2) {
+int CDibImage::Apply(imaging::RasterKernel kernel, const CDibImage* source, const RECT* rect, int x,
+                     int y, void* param1, void* param2) {
   if (!kernel || !source) return 0;
   const int64_t destWidth = m_nWidth, destHeight = m_nHeight;
   const int64_t sourceWidth = source->m_nWidth, sourceHeight = source->m_nHeight;
@@ -186,8 +186,9 @@ int CDibImage::Apply(RasterKernel kernel, const CDibImage* source, const RECT* r
                 source->BytesPerPixel(), m_nStride, source->m_nStride, param1, param2);
 }
 
-int CDibImage::ApplyScaled(ScalingKernel kernel, const CDibImage* source, const RECT* sourceRect,
-                           const RECT* destRect, void* param1, void* param2) {
+int CDibImage::ApplyScaled(imaging::ScalingKernel kernel, const CDibImage* source,
+                           const RECT* sourceRect, const RECT* destRect, void* param1,
+                           void* param2) {
   if (!kernel || !source || !m_pBits || !source->m_pBits) return 0;
   const RECT dest = destRect ? *destRect : RECT{0, 0, m_nWidth, m_nHeight};
   const RECT from = sourceRect ? *sourceRect : RECT{0, 0, source->m_nWidth, source->m_nHeight};

@@ -33,12 +33,12 @@ class CDibImage {
   // Runs kernel from source into this buffer over rect at (x, y), both counting rows from the
   // last stored row, clipped against both buffers. 0 without a call when the kernel or source is
   // null or nothing remains; else the kernel's result.
-  int Apply(RasterKernel kernel, const CDibImage* source, const RECT* rect, int x, int y,
+  int Apply(imaging::RasterKernel kernel, const CDibImage* source, const RECT* rect, int x, int y,
             void* param1, void* param2);
   // Runs kernel from sourceRect of source into destRect of this buffer (null: whole buffers).
   // 0 without a call when the kernel or source is null, a buffer has no pixels, or a rectangle
   // is empty or reaches outside its buffer; else the kernel's result.
-  int ApplyScaled(ScalingKernel kernel, const CDibImage* source, const RECT* sourceRect,
+  int ApplyScaled(imaging::ScalingKernel kernel, const CDibImage* source, const RECT* sourceRect,
                   const RECT* destRect, void* param1, void* param2);
 
   int Width() const { return m_nWidth; }

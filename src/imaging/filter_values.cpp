@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-namespace filter_values {
+namespace imaging {
 
 namespace {
 
@@ -81,17 +81,17 @@ std::optional<int32_t> ReadFromFilterBlock(const FILTERBLOCK& filter, int32_t id
 WriteResult WriteToFilterBlock(FILTERBLOCK& filter, int32_t id, int32_t value) {
   if (id == kBayerGainRGB) {
     UnpackBayerGains(value, filter);
-    return WriteResult::Stored;
+    return WriteResult::kStored;
   }
   if (id == kBayerGainAuto) {
     filter.nBayerGainAuto = value != 0 ? 1 : 0;
-    return WriteResult::Stored;
+    return WriteResult::kStored;
   }
   const StoredValue* stored = FindStoredValue(id);
-  if (stored == nullptr) return WriteResult::NotInBlock;
-  if (!stored->range.Accepts(value)) return WriteResult::Refused;
+  if (stored == nullptr) return WriteResult::kNotInBlock;
+  if (!stored->range.Accepts(value)) return WriteResult::kRefused;
   filter.*stored->member = value;
-  return WriteResult::Stored;
+  return WriteResult::kStored;
 }
 
-}  // namespace filter_values
+}  // namespace imaging

@@ -8,7 +8,7 @@
 // number. Most live in the filter block; this is their table and their access by number. The
 // sensor values (global gain, the colour gains and the exposure, 13 to 18) live with the camera,
 // which handles them itself.
-namespace filter_values {
+namespace imaging {
 
 // The values with a named pair of exports, as X(Name, id). Value 28 has no named exports.
 #define TAVRO_NAMED_FILTER_VALUES(X) \
@@ -76,13 +76,13 @@ void UnpackBayerGains(int32_t packed, FILTERBLOCK& filter);
 std::optional<int32_t> ReadFromFilterBlock(const FILTERBLOCK& filter, int32_t id);
 
 enum class WriteResult {
-  Stored,     // the block holds the new value
-  Refused,    // out of range; the block is unchanged
-  NotInBlock  // a sensor value or a number outside 1 to 28; the block is unchanged
+  kStored,     // the block holds the new value
+  kRefused,    // out of range; the block is unchanged
+  kNotInBlock  // a sensor value or a number outside 1 to 28; the block is unchanged
 };
 
 // A write of a value the filter block holds. Value 10 stores 1 for any value but 0 and leaves the
 // white balance's single-shot flags alone.
 WriteResult WriteToFilterBlock(FILTERBLOCK& filter, int32_t id, int32_t value);
 
-}  // namespace filter_values
+}  // namespace imaging

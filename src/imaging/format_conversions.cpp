@@ -9,11 +9,6 @@
 namespace imaging {
 namespace {
 
-using pixel_rows::LoadWord;
-using pixel_rows::MapPixels;
-using pixel_rows::RowOrder;
-using pixel_rows::StoreWord;
-
 // What one pixel becomes, shared by the kernels that differ only in row order or pixel size.
 // Closures rather than functions, so each kernel's loop has its operation inlined.
 
@@ -91,10 +86,10 @@ int32_t FlipRows(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_t
                    static_cast<ptrdiff_t>(rect->left) * sourceBytesPerPixel);
   if (bytes <= 0) return 1;
   for (int32_t i = 0; i < rect->bottom - rect->top; ++i) {
-    std::memmove(dest + pixel_rows::Offset(y + i, destStride, x, destBytesPerPixel),
-                 source + pixel_rows::Offset(rect->bottom - 1 - i, sourceStride, rect->left,
-                                             sourceBytesPerPixel),
-                 static_cast<size_t>(bytes));
+    std::memmove(
+        dest + Offset(y + i, destStride, x, destBytesPerPixel),
+        source + Offset(rect->bottom - 1 - i, sourceStride, rect->left, sourceBytesPerPixel),
+        static_cast<size_t>(bytes));
   }
   return 1;
 }

@@ -34,8 +34,8 @@ int32_t ScaleNearest(uint8_t* dest, const uint8_t* source, const RECT* destRect,
   const int32_t firstJ = std::max(0, -destRect->left);
   const int32_t endJ = std::min(width, destSize.cx - destRect->left);
 
-  pixel_rows::WithStep<pixelBytes>(destBytesPerPixel, [&](auto destStep) {
-    pixel_rows::WithStep<pixelBytes>(sourceBytesPerPixel, [&](auto sourceStep) {
+  WithStep<pixelBytes>(destBytesPerPixel, [&](auto destStep) {
+    WithStep<pixelBytes>(sourceBytesPerPixel, [&](auto sourceStep) {
       const auto copy = [&](uint8_t* out, const uint8_t* in, int32_t j) {
         const uint8_t* pixel =
             in + static_cast<ptrdiff_t>(SourceIndex(j * xScale, lastColumn)) * sourceStep;
@@ -45,8 +45,7 @@ int32_t ScaleNearest(uint8_t* dest, const uint8_t* source, const RECT* destRect,
         const int32_t storedRow =
             std::clamp(sourceRect->bottom - 1 - SourceIndex(i * yScale, lastRow), 0, lastRow);
         const uint8_t* in = source + static_cast<ptrdiff_t>(storedRow) * sourceStride;
-        uint8_t* out =
-            dest + pixel_rows::Offset(destRect->top + i, destStride, destRect->left, destStep);
+        uint8_t* out = dest + Offset(destRect->top + i, destStride, destRect->left, destStep);
         int32_t j = firstJ;
         for (; j + 4 <= endJ; j += 4) {
           copy(out, in, j);

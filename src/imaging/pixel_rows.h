@@ -9,7 +9,7 @@
 
 // Plumbing shared by the format-changing kernels: little-endian word access, compile-time pixel
 // steps and the walk over a clipped rectangle. A kernel supplies only what it does to one pixel.
-namespace imaging::pixel_rows {
+namespace imaging {
 
 static_assert(std::endian::native == std::endian::little, "16-bit samples are little-endian words");
 
@@ -67,4 +67,4 @@ int32_t MapPixels(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_
   return 1;
 }
 
-}  // namespace imaging::pixel_rows
+}  // namespace imaging

@@ -17,6 +17,8 @@ struct SIZE {
 // (stored-row coordinates) into the destination starting at column x, stored row y. The two
 // caller parameters are passed through untouched; kernels with settings receive, as param1, a
 // pointer to a pointer to their parameter block.
+namespace imaging {
+
 using RasterKernel = int32_t (*)(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_t x,
                                  int32_t y, uint16_t destBytesPerPixel,
                                  uint16_t sourceBytesPerPixel, int32_t destStride,
@@ -29,3 +31,5 @@ using ScalingKernel = int32_t (*)(uint8_t* dest, const uint8_t* source, const RE
                                   uint16_t destBytesPerPixel, uint16_t sourceBytesPerPixel,
                                   int32_t destStride, int32_t sourceStride, void* param1,
                                   void* param2);
+
+}  // namespace imaging

@@ -5,6 +5,8 @@
 
 #include "platform/gdi/gdi.h"
 
+namespace output {
+
 // The fixed front of an uncompressed AVI file with one video stream, byte for byte as it lies in
 // the file (all numbers little-endian), and the index entry of one frame.
 static_assert(std::endian::native == std::endian::little, "AVI records are little-endian");
@@ -95,3 +97,5 @@ static_assert(offsetof(AVIFILEHEADER, stream) == 108);
 static_assert(offsetof(AVIFILEHEADER, format) == 180);
 static_assert(offsetof(AVIFILEHEADER, dwMovieListSize) == 224);
 static_assert(sizeof(AVIFILEHEADER) == 232);
+
+}  // namespace output

@@ -5,13 +5,13 @@
 
 namespace {
 
-constexpr uint32_t kFrameChunk = FourCC("00db");
+constexpr uint32_t kFrameChunk = output::FourCC("00db");
 constexpr uint32_t kKeyFrame = 0x10;
 constexpr uint32_t kHasIndexWasCapture = 0x10010;
 constexpr uint32_t kRateUnitsPerSecond = 10000000;  // dwRate; dwScale counts in these units
 constexpr uint32_t kHundredths = 100;
-constexpr uint64_t kChunkHeaderBytes = sizeof(AVICHUNKHEADER);
-constexpr uint64_t kIndexEntryBytes = sizeof(AVIINDEXENTRY);
+constexpr uint64_t kChunkHeaderBytes = sizeof(output::AVICHUNKHEADER);
+constexpr uint64_t kIndexEntryBytes = sizeof(output::AVIINDEXENTRY);
 
 uint32_t SaturatedU32(uint64_t value) {
   return static_cast<uint32_t>(std::min<uint64_t>(value, UINT32_MAX));
@@ -19,45 +19,47 @@ uint32_t SaturatedU32(uint64_t value) {
 
 // Frame time and stream scale for a rate in hundredths of a frame per second; 0 means the
 // nominal rate, so a rate that could not be measured never divides by zero.
-void SetTiming(AVIFILEHEADER& header, uint32_t rate) {
+void SetTiming(output::AVIFILEHEADER& header, uint32_t rate) {
   const uint32_t r = rate ? rate : AviWriter::kNominalFramesPerSecond * kHundredths;
   header.main.dwMicroSecPerFrame = 1000000u * kHundredths / r;
   header.stream.dwScale = static_cast<uint32_t>(uint64_t{kRateUnitsPerSecond} * kHundredths / r);
 }
 
-AVIFILEHEADER BegunHeader(int width, int height, uint32_t frameBytes) {
-  AVIFILEHEADER h{};
-  h.fccRiff = FourCC("RIFF");
-  h.fccAvi = FourCC("AVI ");
-  h.fccHeaderList = FourCC("LIST");
-  h.dwHeaderListSize = offsetof(AVIFILEHEADER, fccMovieList) - offsetof(AVIFILEHEADER, fccHdrl);
-  h.fccHdrl = FourCC("hdrl");
-  h.fccAvih = FourCC("avih");
-  h.dwAvihSize = sizeof(AVIMAINHEADER);
+output::AVIFILEHEADER BegunHeader(int width, int height, uint32_t frameBytes) {
+  output::AVIFILEHEADER h{};
+  h.fccRiff = output::FourCC("RIFF");
+  h.fccAvi = output::FourCC("AVI ");
+  h.fccHeaderList = output::FourCC("LIST");
+  h.dwHeaderListSize =
+      offsetof(output::AVIFILEHEADER, fccMovieList) - offsetof(output::AVIFILEHEADER, fccHdrl);
+  h.fccHdrl = output::FourCC("hdrl");
+  h.fccAvih = output::FourCC("avih");
+  h.dwAvihSize = sizeof(output::AVIMAINHEADER);
   h.main.dwMaxBytesPerSec = SaturatedU32(uint64_t{frameBytes} * AviWriter::kNominalFramesPerSecond);
   h.main.dwFlags = kHasIndexWasCapture;
   h.main.dwStreams = 1;
   h.main.dwSuggestedBufferSize = frameBytes + kChunkHeaderBytes;
   h.main.dwWidth = static_cast<uint32_t>(width);
   h.main.dwHeight = static_cast<uint32_t>(height);
-  h.fccStreamList = FourCC("LIST");
-  h.dwStreamListSize = offsetof(AVIFILEHEADER, fccMovieList) - offsetof(AVIFILEHEADER, fccStrl);
-  h.fccStrl = FourCC("strl");
-  h.fccStrh = FourCC("strh");
-  h.dwStrhSize = sizeof(AVISTREAMHEADER);
-  h.stream.fccType = FourCC("vids");
-  h.stream.fccHandler = FourCC("DIB ");
+  h.fccStreamList = output::FourCC("LIST");
+  h.dwStreamListSize =
+      offsetof(output::AVIFILEHEADER, fccMovieList) - offsetof(output::AVIFILEHEADER, fccStrl);
+  h.fccStrl = output::FourCC("strl");
+  h.fccStrh = output::FourCC("strh");
+  h.dwStrhSize = sizeof(output::AVISTREAMHEADER);
+  h.stream.fccType = output::FourCC("vids");
+  h.stream.fccHandler = output::FourCC("DIB ");
   h.stream.dwRate = kRateUnitsPerSecond;
   h.stream.dwSuggestedBufferSize = frameBytes + kChunkHeaderBytes;
-  h.fccStrf = FourCC("strf");
+  h.fccStrf = output::FourCC("strf");
   h.dwStrfSize = sizeof(tv::BitmapInfoHeader);
   h.format.biSize = sizeof(tv::BitmapInfoHeader);
   h.format.biWidth = width;
   h.format.biHeight = height;  // positive: bottom-up rows
   h.format.biPlanes = 1;
   h.format.biBitCount = 24;
-  h.fccMovieList = FourCC("LIST");
-  h.fccMovi = FourCC("movi");
+  h.fccMovieList = output::FourCC("LIST");
+  h.fccMovi = output::FourCC("movi");
   SetTiming(h, 0);
   return h;
 }
@@ -71,7 +73,7 @@ AviWriter::~AviWriter() {
 }
 
 void AviWriter::Reset() {
-  m_header = AVIFILEHEADER{};
+  m_header = output::AVIFILEHEADER{};
   m_dwRiffSize = 0;
   m_dwMovieListSize = 0;
   m_index.clear();
@@ -93,7 +95,7 @@ int AviWriter::BeginAviFile(const char* name, int width, int height) {
   const uint64_t rowBytes = (uint64_t{3} * static_cast<uint32_t>(width) + 3) & ~uint64_t{3};
   const uint64_t frameBytes = rowBytes * static_cast<uint32_t>(height);
   const uint64_t oneFrameFile =
-      sizeof(AVIFILEHEADER) + 2 * kChunkHeaderBytes + frameBytes + kIndexEntryBytes;
+      sizeof(output::AVIFILEHEADER) + 2 * kChunkHeaderBytes + frameBytes + kIndexEntryBytes;
   if (oneFrameFile > m_nFileSizeLimit || frameBytes > UINT32_MAX) return 0;
   if (!m_file.Open(name)) return 0;
 
@@ -112,11 +114,12 @@ int AviWriter::BeginAviFile(const char* name, int width, int height) {
 int AviWriter::WriteAviFrame(const uint8_t* frame) {
   if (!frame || !IsOpen() || IsFull()) return 0;
   try {
-    m_index.push_back(AVIINDEXENTRY{kFrameChunk, kKeyFrame, m_dwMovieListSize, m_dwFrameBytes});
+    m_index.push_back(
+        output::AVIINDEXENTRY{kFrameChunk, kKeyFrame, m_dwMovieListSize, m_dwFrameBytes});
   } catch (const std::bad_alloc&) {
     return 0;
   }
-  const AVICHUNKHEADER chunk{kFrameChunk, m_dwFrameBytes};
+  const output::AVICHUNKHEADER chunk{kFrameChunk, m_dwFrameBytes};
   m_file.Write(&chunk, sizeof chunk);
   m_file.Write(frame, m_dwFrameBytes);
   m_dwRiffSize += sizeof chunk + m_dwFrameBytes;
@@ -128,7 +131,7 @@ int AviWriter::FinishAviFile(uint32_t rate) {
   if (!IsOpen()) return 0;
   const uint32_t frames = FrameCount();
   const uint32_t indexBytes = frames * static_cast<uint32_t>(kIndexEntryBytes);
-  const AVICHUNKHEADER index{FourCC("idx1"), indexBytes};
+  const output::AVICHUNKHEADER index{output::FourCC("idx1"), indexBytes};
   m_file.Write(&index, sizeof index);
   if (frames > 0) m_file.Write(m_index.data(), indexBytes);
   m_dwRiffSize += sizeof index + indexBytes;

@@ -51,9 +51,9 @@ class AviWriter {
 
   const uint64_t m_nFileSizeLimit;
   OutputFile m_file;
-  AVIFILEHEADER m_header;
+  output::AVIFILEHEADER m_header;
   uint32_t m_dwRiffSize;       // bytes written after the first 8
   uint32_t m_dwMovieListSize;  // bytes of the movie list after its size field
-  std::vector<AVIINDEXENTRY> m_index;
+  std::vector<output::AVIINDEXENTRY> m_index;
   uint32_t m_dwFrameBytes;
 };

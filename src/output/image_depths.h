@@ -1,5 +1,7 @@
 #pragma once
 
+namespace output {
+
 // The pixel depths of the library's images: 8-bit grey, 16-bit grey of 10-bit words, 24 and
 // 32-bit blue, green, red (and a fourth byte), 48 and 64-bit of 16-bit words.
 inline bool IsImageDepth(int bitsPerPixel) {
@@ -10,3 +12,5 @@ inline bool IsImageDepth(int bitsPerPixel) {
 inline bool HasWordChannels(int bitsPerPixel) {
   return bitsPerPixel == 16 || bitsPerPixel == 48 || bitsPerPixel == 64;
 }
+
+}  // namespace output

@@ -15,7 +15,8 @@ namespace {
 // The same image, rows in reverse order.
 int SaveBmp(const char* name, const CDibImage& source) {
   CDibImage flipped;
-  if (!flipped.CopyFormat(&source) || !ApplyWhole(flipped, imaging::FlipRows, source)) return 0;
+  if (!flipped.CopyFormat(&source) || !output::ApplyWhole(flipped, imaging::FlipRows, source))
+    return 0;
   return WriteBmpFile(flipped, name);
 }
 
@@ -32,9 +33,10 @@ bool PrepareJpeg(CDibImage& temp, const CDibImage& source) {
   const int width = source.Width(), height = source.Height();
   switch (source.BitCount()) {
     case 8:
-      return temp.Create(width, height, 8) && ApplyWhole(temp, imaging::FlipRows, source);
+      return temp.Create(width, height, 8) && output::ApplyWhole(temp, imaging::FlipRows, source);
     case 16:
-      return temp.Create(width, height, 8) && ApplyWhole(temp, imaging::Gray16To8Flip, source);
+      return temp.Create(width, height, 8) &&
+             output::ApplyWhole(temp, imaging::Gray16To8Flip, source);
     case 24:
     case 32:
       // A vertically mirrored blit, which also drops the fourth byte of 32-bit pixels.
@@ -42,7 +44,8 @@ bool PrepareJpeg(CDibImage& temp, const CDibImage& source) {
              tv::StretchBlt(temp.DC(), 0, 0, width, height, source.DC(), 0, height, width, -height,
                             tv::kSrcCopy);
     default:  // 48 and 64
-      return temp.Create(width, height, 24) && ApplyWhole(temp, imaging::Rgb48To24Flip, source);
+      return temp.Create(width, height, 24) &&
+             output::ApplyWhole(temp, imaging::Rgb48To24Flip, source);
   }
 }
 
@@ -55,7 +58,7 @@ int SaveJpeg(const char* name, const CDibImage& source, int quality) {
 // PNG takes 10-bit channels spread over 16 bits and alpha as opacity; the fourth byte of a
 // 32-bit image counts the other way, so it is complemented. Rows keep their order.
 int SavePng(const char* name, const CDibImage& source) {
-  RasterKernel kernel = nullptr;
+  imaging::RasterKernel kernel = nullptr;
   switch (source.BitCount()) {
     case 16:
       kernel = imaging::Gray16Shift6;
@@ -73,15 +76,15 @@ int SavePng(const char* name, const CDibImage& source) {
       return WritePngFile(name, source.Bits(), source.Width(), source.Height(), source.BitCount());
   }
   CDibImage temp;
-  if (!temp.CopyFormat(&source) || !ApplyWhole(temp, kernel, source)) return 0;
+  if (!temp.CopyFormat(&source) || !output::ApplyWhole(temp, kernel, source)) return 0;
   return WritePngFile(name, temp.Bits(), temp.Width(), temp.Height(), temp.BitCount());
 }
 
 int JpegQuality(int32_t format) {
   switch (format) {
-    case kImageFileJpeg70:
+    case output::kImageFileJpeg70:
       return 70;
-    case kImageFileJpeg20:
+    case output::kImageFileJpeg20:
       return 20;
     default:
       return 100;
@@ -92,19 +95,19 @@ int JpegQuality(int32_t format) {
 
 int WriteImageFile(const char* name, const CDibImage* image, int32_t format,
                    [[maybe_unused]] int significantBits) {
-  if (!image || !image->Bits() || !IsImageDepth(image->BitCount())) return 0;
+  if (!image || !image->Bits() || !output::IsImageDepth(image->BitCount())) return 0;
   switch (format) {
-    case kImageFileBmp:
+    case output::kImageFileBmp:
       return SaveBmp(name, *image);
-    case kImageFileRaw:
+    case output::kImageFileRaw:
       return SaveRaw(name, *image);
-    case kImageFileJpeg100:
-    case kImageFileJpeg70:
-    case kImageFileJpeg20:
+    case output::kImageFileJpeg100:
+    case output::kImageFileJpeg70:
+    case output::kImageFileJpeg20:
       return SaveJpeg(name, *image, JpegQuality(format));
-    case kImageFilePng:
+    case output::kImageFilePng:
       return SavePng(name, *image);
-    case kImageFileTiff:
+    case output::kImageFileTiff:
       return WriteTiffFile(name, *image);
     default:
       return 0;

@@ -3,6 +3,8 @@
 
 class CDibImage;
 
+namespace output {
+
 // Format codes of WriteImageFile. The file name's extension plays no part.
 enum ImageFileFormat : int32_t {
   kImageFileBmp = 0,      // bitmap file at the image's own depth
@@ -13,6 +15,8 @@ enum ImageFileFormat : int32_t {
   kImageFilePng = 5,      // PNG, 16 bits per channel for 16, 48 and 64-bit images
   kImageFileTiff = 6,     // uncompressed TIFF, one strip
 };
+
+}  // namespace output
 
 // Saves image (8, 16, 24, 32, 48 or 64 bits per pixel; stored row 0 is the top of the picture)
 // as name in the given format, creating the file or truncating an existing one. 1 on success;

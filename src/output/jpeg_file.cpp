@@ -75,7 +75,7 @@ int WriteJpegFile(const char* name, const CDibImage& image, int quality, bool pr
   } catch (const std::bad_alloc&) {
     return 0;
   }
-  StdioOutput file(name);
+  output::StdioOutput file(name);
   if (!file.Get()) return 0;
 
   JpegErrors errors;

@@ -50,7 +50,7 @@ bool Encode(PngSave& save, FILE* file, int width, int height, int bitsPerPixel) 
   if (setjmp(png_jmpbuf(save.png))) return false;
   png_init_io(save.png, file);
   png_set_IHDR(save.png, save.info, static_cast<png_uint_32>(width),
-               static_cast<png_uint_32>(height), HasWordChannels(bitsPerPixel) ? 16 : 8,
+               static_cast<png_uint_32>(height), output::HasWordChannels(bitsPerPixel) ? 16 : 8,
                ColourType(bitsPerPixel), PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
                PNG_FILTER_TYPE_BASE);
   png_write_info(save.png, save.info);
@@ -71,7 +71,8 @@ void SwapWordBytes(const uint8_t* in, uint8_t* out, size_t bytes) {
 }  // namespace
 
 int WritePngFile(const char* name, const uint8_t* pixels, int width, int height, int bitsPerPixel) {
-  if (!name || !pixels || width <= 0 || height <= 0 || !IsImageDepth(bitsPerPixel)) return 0;
+  if (!name || !pixels || width <= 0 || height <= 0 || !output::IsImageDepth(bitsPerPixel))
+    return 0;
   const int64_t stride = (int64_t{width} * (bitsPerPixel / 8) + 3) & ~int64_t{3};
   if (stride > INT32_MAX) return 0;
   const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(height);
@@ -80,7 +81,7 @@ int WritePngFile(const char* name, const uint8_t* pixels, int width, int height,
   const uint8_t* rowsFrom = pixels;
   try {
     save.rows.resize(static_cast<size_t>(height));
-    if (HasWordChannels(bitsPerPixel)) {
+    if (output::HasWordChannels(bitsPerPixel)) {
       save.swapped.resize(bytes);
       SwapWordBytes(pixels, save.swapped.data(), bytes);
       rowsFrom = save.swapped.data();
@@ -92,7 +93,7 @@ int WritePngFile(const char* name, const uint8_t* pixels, int width, int height,
     save.rows[static_cast<size_t>(i)] = const_cast<png_bytep>(rowsFrom + i * stride);
   }
 
-  StdioOutput file(name);
+  output::StdioOutput file(name);
   if (!file.Get()) return 0;
   // The version of the library actually loaded, so its compatibility check always passes.
   save.png =

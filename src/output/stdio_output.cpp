@@ -1,13 +1,17 @@
 #include "output/stdio_output.h"
 
-StdioOutput::StdioOutput(const char* name) : m_pFile(name ? std::fopen(name, "wb") : nullptr) {}
+namespace output {
+
+StdioOutput::StdioOutput(const char* name) : file_(name ? std::fopen(name, "wb") : nullptr) {}
 
 StdioOutput::~StdioOutput() { Close(); }
 
 bool StdioOutput::Close() {
-  if (!m_pFile) return false;
-  FILE* file = m_pFile;
-  m_pFile = nullptr;
+  if (!file_) return false;
+  FILE* file = file_;
+  file_ = nullptr;
   const bool clean = !std::ferror(file);
   return std::fclose(file) == 0 && clean;
 }
+
+}  // namespace output

@@ -20,7 +20,7 @@ struct TiffLayout {
   uint16_t bitsPerSample;
   uint16_t photometric;
   uint16_t samplesPerPixel;
-  RasterKernel kernel;
+  imaging::RasterKernel kernel;
 };
 
 bool LayoutFor(uint16_t bitCount, TiffLayout* layout) {

@@ -21,7 +21,7 @@ constexpr int kHeight = 48;
 // made, the readout starting at line y.
 inline tv::camsim::Config ChartCamera(int y = 0) {
   tv::camsim::Config config;
-  config.rate = tv::camsim::Rate::Max;
+  config.rate = tv::camsim::Rate::kMax;
   config.scene = tv::camsim::Scene::StillBars();
   config.readout = {kChartX, y, kWidth};
   return config;

@@ -17,7 +17,7 @@ class OpenCamera : public testing::Test {
   explicit OpenCamera(std::vector<int> slots = {0}) {
     tv::camsim::Config config;
     config.slots = std::move(slots);
-    config.rate = tv::camsim::Rate::Max;
+    config.rate = tv::camsim::Rate::kMax;
     tv::camsim::Configure(config);
   }
 

@@ -18,7 +18,7 @@ using acquisition_test::OpenedCamera;
 // The scene shows 8-bit level 128 at exposure value 2 and global gain 512.
 tv::camsim::Config UniformScene() {
   tv::camsim::Config config;
-  config.rate = tv::camsim::Rate::Max;
+  config.rate = tv::camsim::Rate::kMax;
   config.scene = tv::camsim::Scene::Uniform(4 * 128);
   config.readout = {0, 0, kWidth};
   return config;

@@ -20,7 +20,7 @@ constexpr int kHeight = 40;
 
 tv::camsim::Config BarsAndRamp() {
   tv::camsim::Config config;
-  config.rate = tv::camsim::Rate::Max;
+  config.rate = tv::camsim::Rate::kMax;
   config.scene = tv::camsim::Scene::StillBars();
   config.readout = {0, 800 - kHeight / 2, kWidth};
   return config;

@@ -35,7 +35,7 @@ TEST_F(PipelineSettingsKept, BrightnessGammaAndGreyOffsetAreThereAfterTheNextIni
 // Red at half and blue at a quarter of the green level: 8-bit 100, 200 and 50.
 tv::camsim::Config ColouredScene() {
   tv::camsim::Config config;
-  config.rate = tv::camsim::Rate::Max;
+  config.rate = tv::camsim::Rate::kMax;
   config.scene = tv::camsim::Scene::Uniform(400, 800, 200);
   config.readout = {0, 0, kWidth};
   return config;

@@ -190,7 +190,7 @@ TEST_F(Exports, SubSampleOneIsRefusedSilently) {
 // was written).
 TEST_F(Exports, RegisterWritesCutTheirValuesAsTheirWidthSays) {
   tv::camsim::Config config;
-  config.rate = tv::camsim::Rate::Max;
+  config.rate = tv::camsim::Rate::kMax;
   tv::camsim::Configure(config);
 
   int32_t ok = 0;

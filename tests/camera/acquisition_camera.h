@@ -18,7 +18,7 @@ constexpr int kChartX = 168;
 // a readout window of the capture width.
 inline tv::camsim::Config ChartCamera(int width, int y = 0) {
   tv::camsim::Config config;
-  config.rate = tv::camsim::Rate::Max;
+  config.rate = tv::camsim::Rate::kMax;
   config.scene = tv::camsim::Scene::StillBars();
   config.readout = {kChartX, y, width};
   return config;

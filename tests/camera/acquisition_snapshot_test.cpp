@@ -101,7 +101,7 @@ TEST_F(Snapshot, BufferOneByteShortIsReportedTwiceAndToTheFrameWindow) {
 }
 
 TEST_F(Snapshot, ARefusedShotIsCodeEight) {
-  CameraAt(0).InjectFault(tv::camsim::Fault::FailFrameRead);
+  CameraAt(0).InjectFault(tv::camsim::Fault::kFailFrameRead);
   EXPECT_EQ(camera.SnapShot(nullptr, 0, 0), 0);
   EXPECT_EQ(Codes(), std::vector<int32_t>{ErrAcquisition});
   EXPECT_EQ(AcquisitionTestPeer::FrameReady(camera), 0);

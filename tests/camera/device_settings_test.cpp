@@ -19,7 +19,7 @@ class WithDriver : public testing::Test {
  protected:
   void SetUp() override {
     tv::camsim::Config config;
-    config.rate = tv::camsim::Rate::Max;
+    config.rate = tv::camsim::Rate::kMax;
     tv::camsim::Configure(config);
     CTavroTestPeer::SetDriver(camera, std::make_unique<CTavro518QXRQTSdk>());
     CTavroTestPeer::Errors(camera).SetAppWindow(window.get());
@@ -71,7 +71,7 @@ TEST_F(WithDriver, SerialRomBytesFollowTheBaseAddress) {
 }
 
 TEST_F(WithDriver, FailedSerialRomAccessIsPostedNotRecorded) {
-  CameraAt(0).InjectFault(Fault::RefuseOpen, tv::camsim::kAlways);
+  CameraAt(0).InjectFault(Fault::kRefuseOpen, tv::camsim::kAlways);
   int32_t ok = 1;
   EXPECT_EQ(camera.ReadSromID(3, &ok), 0);
   EXPECT_EQ(ok, 0);
@@ -97,12 +97,12 @@ TEST_F(WithDriver, NullPortPointerPostsNine) {
 
 // A port read that fails must not pass for a port reading 0.
 TEST_F(WithDriver, FailedPortTransfersReturnZeroWithoutNotification) {
-  CameraAt(0).InjectFault(Fault::FailPortRead);
+  CameraAt(0).InjectFault(Fault::kFailPortRead);
   uint8_t value = 0x77;
   EXPECT_EQ(camera.GetIOPort(&value), 0);
   EXPECT_EQ(value, 0);
 
-  CameraAt(0).InjectFault(Fault::RefuseCommand);
+  CameraAt(0).InjectFault(Fault::kRefuseCommand);
   EXPECT_EQ(camera.SetIOPort(1), 0);
   EXPECT_TRUE(Posted().empty());
   EXPECT_EQ(camera.TakeLastError(), 0);

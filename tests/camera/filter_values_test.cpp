@@ -55,7 +55,7 @@ class FilterValuesOnCamera : public testing::Test {
  protected:
   void SetUp() override {
     tv::camsim::Config config;
-    config.rate = tv::camsim::Rate::Max;
+    config.rate = tv::camsim::Rate::kMax;
     tv::camsim::Configure(config);
     CTavroTestPeer::Errors(camera).SetAppWindow(window.get());
     CTavroTestPeer::SetDriver(camera, std::make_unique<CTavro518QXRQTSdk>());

@@ -20,7 +20,7 @@ using tavro::test::TakeMessages;
 
 void UseSimulatedCamera() {
   tv::camsim::Config config;
-  config.rate = tv::camsim::Rate::Max;
+  config.rate = tv::camsim::Rate::kMax;
   tv::camsim::Configure(config);
 }
 

@@ -23,7 +23,7 @@ class AutoExposureCamera : public testing::Test {
  protected:
   void SetUp() override {
     tv::camsim::Config config;
-    config.rate = tv::camsim::Rate::Max;
+    config.rate = tv::camsim::Rate::kMax;
     tv::camsim::Configure(config);
     CTavroTestPeer::SetDriver(pipeline.camera, std::make_unique<CTavro518QXRQTSdk>());
     FramePipelineTestPeer::AnalogDialogOf(pipeline.camera) = &dialog;
@@ -72,11 +72,11 @@ TEST_P(AutoExposureStep, SetsSensorSettingsAndDialog) {
     for (int32_t colour : {analog.nColorR, analog.nColorG1, analog.nColorG2, analog.nColorB}) {
       EXPECT_EQ(colour, c.after);
     }
-    EXPECT_EQ(dialog.shown, (decltype(dialog.shown){{kAnalogGlobalGainEdit, c.after}}));
+    EXPECT_EQ(dialog.shown, (decltype(dialog.shown){{dialogs::kAnalogGlobalGainEdit, c.after}}));
   } else {
     EXPECT_EQ(Driver().GetExposure(), c.after);
     EXPECT_EQ(analog.nExposure, c.after);
-    EXPECT_EQ(dialog.shown, (decltype(dialog.shown){{kAnalogExposureEdit, c.after}}));
+    EXPECT_EQ(dialog.shown, (decltype(dialog.shown){{dialogs::kAnalogExposureEdit, c.after}}));
   }
   EXPECT_EQ(tavro::test::PixelsOf(raw), pixels) << "the frame itself is not changed";
 }
@@ -123,7 +123,7 @@ TEST_F(AutoExposureCamera, ARefusedWriteLeavesTheDriverValue) {
   ASSERT_EQ(Driver().SetGlobalGain(400), 1);
   FramePipelineTestPeer::Analog(Camera()).nAutoIris = 2;
   CDibImage& raw = UniformFrame(24, 230);
-  tv::camsim::CameraAt(0).InjectFault(tv::camsim::Fault::RefuseCommand, tv::camsim::kAlways);
+  tv::camsim::CameraAt(0).InjectFault(tv::camsim::Fault::kRefuseCommand, tv::camsim::kAlways);
 
   EXPECT_EQ(Camera().AutoExposure(&raw), 1);
   EXPECT_EQ(Camera().AutoExposure(&raw), 1);

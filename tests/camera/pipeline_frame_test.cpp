@@ -198,8 +198,8 @@ TEST(PipelineSharpness, RunsThroughAWorkBufferOfTheResultsFormatOnly) {
   CDibImage copy;
   ASSERT_EQ(copy.CopyFormat(plain.get()), 1);
   std::memcpy(copy.Bits(), plain->Bits(), plain->PixelBytes());
-  ValueBlock block{25, 10};
-  ValueBlock* parameters = &block;
+  imaging::ValueBlock block{25, 10};
+  imaging::ValueBlock* parameters = &block;
   plain->Apply(SharpenRgb48, &copy, nullptr, 0, 0, &parameters, nullptr);
   ASSERT_NE(PixelsOf(*plain), PixelsOf(copy)) << "the pattern is sharpened somewhere";
   EXPECT_EQ(PixelsOf(sharpened.Result()), PixelsOf(*plain));

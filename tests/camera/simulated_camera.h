@@ -24,7 +24,7 @@ class SimulatedCamera {
     tv::RegDeleteTree(settings::kSettingsKey);
     tv::camsim::Config config;
     config.slots = std::move(slots);
-    config.rate = tv::camsim::Rate::Max;
+    config.rate = tv::camsim::Rate::kMax;
     tv::camsim::Configure(config);
     CTavroTestPeer::SetDriver(camera, std::make_unique<CTavro518QXRQTSdk>());
     CTavroTestPeer::Errors(camera).SetAppWindow(window.get());

@@ -12,7 +12,7 @@ using tv::camsim::Fault;
 
 class DeviceRequests : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(driver.SetDeviceIndex(0), klv::kOk); }
+  void SetUp() override { ASSERT_EQ(driver.SetDeviceIndex(0), device::kOk); }
   SimulatedCameras cameras{{0, 22}};
   LibProbe driver;
 };
@@ -20,7 +20,7 @@ class DeviceRequests : public ::testing::Test {
 TEST_F(DeviceRequests, EnumerationMarksExactlyTheAttachedSlotsAndKeepsNothingOpen) {
   driver.SetDeviceIndex(5);
   driver.EnumerateDevices();
-  for (int slot = 0; slot < klv::kMaxDevices; ++slot) {
+  for (int slot = 0; slot < device::kMaxDevices; ++slot) {
     EXPECT_EQ(driver.m_bPresent[slot], slot == 0 || slot == 22 ? 1 : 0) << "slot " << slot;
   }
   EXPECT_EQ(driver.GetDeviceIndex(), 0);
@@ -35,20 +35,20 @@ TEST_F(DeviceRequests, EnumerationMarksExactlyTheAttachedSlotsAndKeepsNothingOpe
 }
 
 TEST_F(DeviceRequests, SlotTwentyTwoIsTheDeviceNamedN) {
-  ASSERT_EQ(driver.SetDeviceIndex(22), klv::kOk);
+  ASSERT_EQ(driver.SetDeviceIndex(22), device::kOk);
   EXPECT_STREQ(driver.m_szPath, "\\\\.\\Tvro518QXRQT-N");
   EXPECT_EQ(driver.GetDeviceIndex(), 22);
   ASSERT_EQ(driver.WritePort(7, 0x5A), 1);
   EXPECT_EQ(CameraAt(22).Port(7), 0x5A);
   EXPECT_TRUE(CameraAt(0).Commands().empty());
 
-  ASSERT_EQ(driver.SetDeviceIndex(23), klv::kOk);
+  ASSERT_EQ(driver.SetDeviceIndex(23), device::kOk);
   EXPECT_STREQ(driver.m_szPath, "\\\\.\\Tvro518QXRQT-M");
 }
 
 TEST_F(DeviceRequests, SlotOutsideTheTableIsRefusedAndChangesNothing) {
   for (int index : {32, -1, 1000}) {
-    EXPECT_EQ(driver.SetDeviceIndex(index), klv::kBadDeviceIndex) << index;
+    EXPECT_EQ(driver.SetDeviceIndex(index), device::kBadDeviceIndex) << index;
     EXPECT_STREQ(driver.m_szPath, "\\\\.\\Tvro518QXRQT-0");
     EXPECT_EQ(driver.GetDeviceIndex(), 0);
   }
@@ -102,7 +102,7 @@ TEST_F(DeviceRequests, RegistersOutsideTheBanksSendNothing) {
 
 TEST_F(DeviceRequests, RefusedRegisterWriteLeavesTheShadow) {
   ASSERT_EQ(driver.WriteSensorRegister(40, 5), 1);
-  CameraAt(0).InjectFault(Fault::RefuseCommand);
+  CameraAt(0).InjectFault(Fault::kRefuseCommand);
   EXPECT_EQ(driver.WriteSensorRegister(40, 9), 0);
   int value = 0;
   ASSERT_EQ(driver.ReadSensorRegister(40, &value), 1);
@@ -129,7 +129,7 @@ TEST_F(DeviceRequests, SerialRomReadBelowTheBaseIsRefusedWithoutARequest) {
 
 TEST_F(DeviceRequests, SerialRomReadIsDecidedByTheReplyNotByTheWrite) {
   // The refused packet leaves no reply to read.
-  CameraAt(0).InjectFault(Fault::RefuseCommand);
+  CameraAt(0).InjectFault(Fault::kRefuseCommand);
   uint8_t value = 0x3C;
   EXPECT_EQ(driver.ReadSromAddress(0x1900, &value), 0);
   EXPECT_EQ(value, 0x3C);
@@ -142,7 +142,7 @@ TEST_F(DeviceRequests, SerialRomWriteUsesTheLowBytes) {
   EXPECT_EQ(sent[0], Wire({0x40, 0x51, 0x03, 0x18, 0xA5, 0xC7}));
   EXPECT_EQ(CameraAt(0).SromByte(0x18A5), 0xC7);
 
-  CameraAt(0).InjectFault(Fault::RefuseCommand);
+  CameraAt(0).InjectFault(Fault::kRefuseCommand);
   EXPECT_EQ(driver.WriteSromByte(1, 2), 0);
 }
 
@@ -159,12 +159,12 @@ TEST_F(DeviceRequests, PortWriteAndReadRoundTrip) {
 
 TEST_F(DeviceRequests, FailedPortReplyGivesZeroAndValueZero) {
   ASSERT_EQ(driver.WritePort(7, 0x42), 1);
-  CameraAt(0).InjectFault(Fault::FailPortRead);
+  CameraAt(0).InjectFault(Fault::kFailPortRead);
   uint8_t value = 0x99;
   EXPECT_EQ(driver.ReadPort(7, &value), 0);
   EXPECT_EQ(value, 0);
 
-  CameraAt(0).InjectFault(Fault::RefuseCommand);
+  CameraAt(0).InjectFault(Fault::kRefuseCommand);
   value = 0x99;
   EXPECT_EQ(driver.ReadPort(7, &value), 0);
   EXPECT_EQ(value, 0);
@@ -174,7 +174,7 @@ TEST_F(DeviceRequests, EveryExchangeFailsWithoutAnOpenableDevice) {
   for (bool selected : {false, true}) {
     LibProbe idle;
     if (selected) {
-      ASSERT_EQ(idle.SetDeviceIndex(3), klv::kOk);  // no camera on slot 3
+      ASSERT_EQ(idle.SetDeviceIndex(3), device::kOk);  // no camera on slot 3
     }
     uint8_t byte = 0x11;
     int value = 0;
@@ -190,7 +190,7 @@ TEST_F(DeviceRequests, EveryExchangeFailsWithoutAnOpenableDevice) {
     EXPECT_EQ(value, 0);  // the failed write left the shadow
     EXPECT_EQ(idle.SendPrepare(), 0);
   }
-  CameraAt(0).InjectFault(Fault::RefuseOpen);
+  CameraAt(0).InjectFault(Fault::kRefuseOpen);
   EXPECT_EQ(driver.WritePort(7, 1), 0);
 }
 
@@ -203,7 +203,7 @@ TEST_F(DeviceRequests, NullResultPointersAreRefusedWithoutARequest) {
 
 TEST_F(DeviceRequests, PrepareFrameSizeAndSampleWidthPackets) {
   EXPECT_EQ(driver.SendPrepare(), 1);
-  ASSERT_EQ(driver.AllocateFrameBuffers(1000, 0, 1000, 3, 0, 3, 2), klv::kOk);  // 3072 samples
+  ASSERT_EQ(driver.AllocateFrameBuffers(1000, 0, 1000, 3, 0, 3, 2), device::kOk);  // 3072 samples
   EXPECT_EQ(driver.SetFrameSize(), 1);
   EXPECT_EQ(driver.SetSampleWidth(5), 1);
   EXPECT_EQ(driver.m_bSixteenBit, 5);

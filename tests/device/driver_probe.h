@@ -111,7 +111,7 @@ inline void ConfigureSimulator(std::vector<int> slots = {0},
                                tv::camsim::Scene scene = tv::camsim::Scene::Uniform(400)) {
   tv::camsim::Config config;
   config.slots = std::move(slots);
-  config.rate = tv::camsim::Rate::Max;
+  config.rate = tv::camsim::Rate::kMax;
   config.scene = std::move(scene);
   tv::camsim::Configure(config);
 }

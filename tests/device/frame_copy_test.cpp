@@ -14,7 +14,7 @@ class FrameCopy : public ::testing::Test {
   void Allocate(int rawWidth, int cropX, int width, int rawLines, int cropY, int height,
                 int sixteenBit) {
     ASSERT_EQ(driver.AllocateFrameBuffers(rawWidth, cropX, width, rawLines, cropY, height, 4),
-              klv::kOk);
+              device::kOk);
     driver.m_bSixteenBit = sixteenBit;
     for (int i = 0; i < 4; ++i) Fill(driver.m_pRing[i].pData, i);
     Fill(driver.m_pStaging, 7);
@@ -37,7 +37,7 @@ TEST_P(WholeFrame, CopiesExactlyTheFrameAndNotTheFiller) {
   ASSERT_EQ(driver.FrameCopyBytes(), bytes);
   std::vector<uint8_t> image(bytes + 64, 0xEE);
   driver.m_xfer.nRead = 2;
-  ASSERT_EQ(driver.TakeFrame(image.data(), image.size()), klv::kOk);
+  ASSERT_EQ(driver.TakeFrame(image.data(), image.size()), device::kOk);
   const uint8_t* frame = driver.m_pRing[2].pData;
   EXPECT_TRUE(std::equal(image.begin(), image.begin() + bytes, frame));
   EXPECT_TRUE(std::all_of(image.begin() + bytes, image.end(), [](uint8_t b) { return b == 0xEE; }));
@@ -53,7 +53,7 @@ TEST_P(CroppedWindow, PacksTheWindowRowsOneAfterAnother) {
   Allocate(1339, 50, 1280, 1040, 10, 1028, b == 2 ? 1 : 0);
   std::vector<uint8_t> image(driver.FrameCopyBytes());
   ASSERT_EQ(image.size(), std::size_t{1280} * 1028 * b);
-  ASSERT_EQ(driver.CopyShot(image.data(), image.size()), klv::kOk);
+  ASSERT_EQ(driver.CopyShot(image.data(), image.size()), device::kOk);
   const uint8_t* frame = driver.m_pStaging;
   if (b == 1) {
     // Row 0 is frame bytes 13,440 .. 14,719.
@@ -74,7 +74,7 @@ TEST_F(FrameCopy, FullSizedWindowIsCopiedFromTheStartWhateverTheOffsets) {
   driver.m_nCropX = 3;  // sizes equal: the offsets are not looked at
   driver.m_nCropY = 2;
   std::vector<uint8_t> image(driver.FrameCopyBytes());
-  ASSERT_EQ(driver.CopyShot(image.data(), image.size()), klv::kOk);
+  ASSERT_EQ(driver.CopyShot(image.data(), image.size()), device::kOk);
   EXPECT_TRUE(std::equal(image.begin(), image.end(), driver.m_pStaging));
 }
 
@@ -82,7 +82,7 @@ TEST_F(FrameCopy, TakeFrameWrapsAfterTheLastBuffer) {
   Allocate(64, 0, 64, 16, 0, 16, 0);
   std::vector<uint8_t> image(driver.FrameCopyBytes());
   driver.m_xfer.nRead = 3;
-  ASSERT_EQ(driver.TakeFrame(image.data(), image.size()), klv::kOk);
+  ASSERT_EQ(driver.TakeFrame(image.data(), image.size()), device::kOk);
   EXPECT_TRUE(std::equal(image.begin(), image.end(), driver.m_pRing[3].pData));
   EXPECT_EQ(driver.m_xfer.nRead.load(), 0);
 }
@@ -90,8 +90,8 @@ TEST_F(FrameCopy, TakeFrameWrapsAfterTheLastBuffer) {
 TEST_F(FrameCopy, NullDestinationIsRefusedAndTheHeldBufferKept) {
   Allocate(64, 0, 64, 16, 0, 16, 0);
   driver.m_xfer.nRead = 2;
-  EXPECT_EQ(driver.TakeFrame(nullptr, 4096), klv::kNoDestination);
-  EXPECT_EQ(driver.CopyShot(nullptr, 4096), klv::kNoDestination);
+  EXPECT_EQ(driver.TakeFrame(nullptr, 4096), device::kNoDestination);
+  EXPECT_EQ(driver.CopyShot(nullptr, 4096), device::kNoDestination);
   EXPECT_EQ(driver.m_xfer.nRead.load(), 2);
 }
 
@@ -104,11 +104,11 @@ TEST_F(FrameCopy, DestinationTooSmallForTheWindowIsRefusedUntouched) {
     const std::size_t needed = driver.FrameCopyBytes();
     std::vector<uint8_t> image(needed, 0xEE);
     const std::size_t given = needed - 1;
-    EXPECT_EQ(driver.TakeFrame(image.data(), given), klv::kNoDestination);
-    EXPECT_EQ(driver.CopyShot(image.data(), given), klv::kNoDestination);
+    EXPECT_EQ(driver.TakeFrame(image.data(), given), device::kNoDestination);
+    EXPECT_EQ(driver.CopyShot(image.data(), given), device::kNoDestination);
     EXPECT_TRUE(std::all_of(image.begin(), image.end(), [](uint8_t b) { return b == 0xEE; }));
     EXPECT_EQ(driver.m_xfer.nRead.load(), 1);
-    EXPECT_EQ(driver.TakeFrame(image.data(), needed), klv::kOk);
+    EXPECT_EQ(driver.TakeFrame(image.data(), needed), device::kOk);
   }
 }
 
@@ -117,8 +117,8 @@ TEST_F(FrameCopy, WindowLargerThanTheFrameBuffersIsRefused) {
   Allocate(1000, 0, 1000, 3, 0, 3, 0);
   driver.ResetDefaults();
   std::vector<uint8_t> image(driver.FrameCopyBytes(), 0xEE);
-  EXPECT_EQ(driver.TakeFrame(image.data(), image.size()), klv::kNoFrameMemory);
-  EXPECT_EQ(driver.CopyShot(image.data(), image.size()), klv::kNoFrameMemory);
+  EXPECT_EQ(driver.TakeFrame(image.data(), image.size()), device::kNoFrameMemory);
+  EXPECT_EQ(driver.CopyShot(image.data(), image.size()), device::kNoFrameMemory);
   EXPECT_TRUE(std::all_of(image.begin(), image.end(), [](uint8_t b) { return b == 0xEE; }));
 }
 
@@ -126,16 +126,16 @@ TEST(FrameCopyWithoutBuffers, IsRefused) {
   LibProbe driver;
   driver.ResetDefaults();
   std::vector<uint8_t> image(driver.FrameCopyBytes());
-  EXPECT_EQ(driver.TakeFrame(image.data(), image.size()), klv::kNoFrameMemory);
-  EXPECT_EQ(driver.CopyShot(image.data(), image.size()), klv::kNoFrameMemory);
+  EXPECT_EQ(driver.TakeFrame(image.data(), image.size()), device::kNoFrameMemory);
+  EXPECT_EQ(driver.CopyShot(image.data(), image.size()), device::kNoFrameMemory);
 }
 
 TEST_F(FrameCopy, HeldIndexBeyondASmallerRingIsRefused) {
   Allocate(64, 0, 64, 16, 0, 16, 0);
   driver.m_xfer.nRead = 3;
-  ASSERT_EQ(driver.AllocateFrameBuffers(64, 0, 64, 16, 0, 16, 2), klv::kOk);
+  ASSERT_EQ(driver.AllocateFrameBuffers(64, 0, 64, 16, 0, 16, 2), device::kOk);
   std::vector<uint8_t> image(driver.FrameCopyBytes());
-  EXPECT_EQ(driver.TakeFrame(image.data(), image.size()), klv::kNoFrameMemory);
+  EXPECT_EQ(driver.TakeFrame(image.data(), image.size()), device::kNoFrameMemory);
 }
 
 }  // namespace

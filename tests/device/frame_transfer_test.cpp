@@ -28,10 +28,10 @@ TEST_P(Allocation, SizesRingAndStagingFromTheUsedLines) {
   ConfigureSimulator();
   const AllocationCase& c = GetParam();
   LibProbe driver;
-  ASSERT_EQ(driver.SetDeviceIndex(0), klv::kOk);
+  ASSERT_EQ(driver.SetDeviceIndex(0), device::kOk);
   ASSERT_EQ(driver.AllocateFrameBuffers(c.rawWidth, c.cropX, c.width, c.rawLines, c.cropY, c.height,
                                         c.count),
-            klv::kOk);
+            device::kOk);
   EXPECT_EQ(driver.m_nTransferPixels, c.samples);
   EXPECT_EQ(driver.m_nBufferBytes, 2 * c.samples);
   EXPECT_EQ(driver.m_nRingSize, c.count);
@@ -61,18 +61,18 @@ TEST(AllocationRefusal, KeepsTheBuffersItHad) {
     int code;
   };
   const Refusal refusals[] = {
-      {1000, 0, 1000, 3, 0, 3, 1, klv::kTooFewBuffers},
-      {100, 0, 100, 100, 10, 95, 4, klv::kBadFrameHeight},
-      {100, 0, 100, 0, 0, 0, 4, klv::kBadFrameHeight},
-      {0, 0, 0, 10, 0, 10, 4, klv::kBadLineGeometry},
-      {100, 0, 101, 10, 0, 10, 4, klv::kBadLineGeometry},
+      {1000, 0, 1000, 3, 0, 3, 1, device::kTooFewBuffers},
+      {100, 0, 100, 100, 10, 95, 4, device::kBadFrameHeight},
+      {100, 0, 100, 0, 0, 0, 4, device::kBadFrameHeight},
+      {0, 0, 0, 10, 0, 10, 4, device::kBadLineGeometry},
+      {100, 0, 101, 10, 0, 10, 4, device::kBadLineGeometry},
       // a window reaching outside the line or before the frame
-      {100, 10, 95, 10, 0, 10, 4, klv::kBadLineGeometry},
-      {100, -1, 50, 10, 0, 10, 4, klv::kBadLineGeometry},
-      {100, 0, 100, 10, -1, 5, 4, klv::kBadFrameHeight},
+      {100, 10, 95, 10, 0, 10, 4, device::kBadLineGeometry},
+      {100, -1, 50, 10, 0, 10, 4, device::kBadLineGeometry},
+      {100, 0, 100, 10, -1, 5, 4, device::kBadFrameHeight},
   };
   LibProbe driver;
-  ASSERT_EQ(driver.AllocateFrameBuffers(1000, 0, 1000, 3, 0, 3, 4), klv::kOk);
+  ASSERT_EQ(driver.AllocateFrameBuffers(1000, 0, 1000, 3, 0, 3, 4), device::kOk);
   const uint8_t* staging = driver.m_pStaging;
   const FrameBuffer* ring = driver.m_pRing;
   const uint8_t* first = ring[0].pData;
@@ -91,33 +91,33 @@ TEST(AllocationRefusal, KeepsTheBuffersItHad) {
 
 TEST(EngineIdle, StopAndWaitReportNothingRunning) {
   LibProbe driver;
-  EXPECT_EQ(driver.StopTransfer(), klv::kOk);
-  EXPECT_EQ(driver.WaitFrame(), klv::kWaitIdle);
+  EXPECT_EQ(driver.StopTransfer(), device::kOk);
+  EXPECT_EQ(driver.WaitFrame(), device::kWaitIdle);
   EXPECT_EQ(driver.m_xfer.bStopped.load(), 1);
 }
 
 TEST(EngineIdle, StartWithoutFrameBuffersIsRefused) {
   ConfigureSimulator();
   LibProbe driver;
-  ASSERT_EQ(driver.SetDeviceIndex(0), klv::kOk);
-  EXPECT_EQ(driver.StartTransfer(), klv::kNoFrameMemory);
-  EXPECT_EQ(driver.WaitFrame(), klv::kWaitIdle);
+  ASSERT_EQ(driver.SetDeviceIndex(0), device::kOk);
+  EXPECT_EQ(driver.StartTransfer(), device::kNoFrameMemory);
+  EXPECT_EQ(driver.WaitFrame(), device::kWaitIdle);
 }
 
 TEST(EngineIdle, ThreadThatCannotOpenTheDeviceEndsAndLeavesTheEngineIdle) {
   ConfigureSimulator({0});
   LibProbe driver;
-  ASSERT_EQ(driver.SetDeviceIndex(5), klv::kOk);  // no camera there
-  ASSERT_EQ(driver.AllocateFrameBuffers(64, 0, 64, 48, 0, 48, 4), klv::kOk);
-  ASSERT_EQ(driver.StartTransfer(), klv::kOk);
+  ASSERT_EQ(driver.SetDeviceIndex(5), device::kOk);  // no camera there
+  ASSERT_EQ(driver.AllocateFrameBuffers(64, 0, 64, 48, 0, 48, 4), device::kOk);
+  ASSERT_EQ(driver.StartTransfer(), device::kOk);
   ASSERT_TRUE(WaitUntil([&] { return driver.m_xfer.bStopped.load() == 1; }));
-  EXPECT_EQ(driver.m_xfer.nEndCode.load(), klv::kNoDevice);
+  EXPECT_EQ(driver.m_xfer.nEndCode.load(), device::kNoDevice);
   EXPECT_EQ(driver.m_xfer.nWrite.load(), 0);
-  EXPECT_EQ(driver.WaitFrame(), klv::kWaitIdle);
-  EXPECT_EQ(driver.StopTransfer(), klv::kOk);
-  EXPECT_EQ(driver.StartTransfer(), klv::kOk);  // nothing is left over from the run
+  EXPECT_EQ(driver.WaitFrame(), device::kWaitIdle);
+  EXPECT_EQ(driver.StopTransfer(), device::kOk);
+  EXPECT_EQ(driver.StartTransfer(), device::kOk);  // nothing is left over from the run
   ASSERT_TRUE(WaitUntil([&] { return driver.m_xfer.bStopped.load() == 1; }));
-  EXPECT_EQ(driver.StopTransfer(), klv::kOk);
+  EXPECT_EQ(driver.StopTransfer(), device::kOk);
 }
 
 // With exposure value 2 and gain 512 the camera shows the scene at its own level.
@@ -135,70 +135,70 @@ class FreeRunning : public ::testing::Test {
 };
 
 TEST_F(FreeRunning, SecondStartIsRefusedUntilStopped) {
-  ASSERT_EQ(driver.StartTransfer(), klv::kOk);
-  EXPECT_EQ(driver.StartTransfer(), klv::kAlreadyRunning);
+  ASSERT_EQ(driver.StartTransfer(), device::kOk);
+  EXPECT_EQ(driver.StartTransfer(), device::kAlreadyRunning);
   ASSERT_TRUE(WaitUntil([&] { return CameraAt(0).FramesDelivered() >= 3; }));
-  EXPECT_EQ(driver.StopTransfer(), klv::kOk);
-  EXPECT_EQ(driver.WaitFrame(), klv::kWaitIdle);
+  EXPECT_EQ(driver.StopTransfer(), device::kOk);
+  EXPECT_EQ(driver.WaitFrame(), device::kWaitIdle);
   EXPECT_EQ(CameraAt(0).OpenHandles(), 0);
-  EXPECT_EQ(driver.StartTransfer(), klv::kOk);
-  EXPECT_EQ(driver.StopTransfer(), klv::kOk);
+  EXPECT_EQ(driver.StartTransfer(), device::kOk);
+  EXPECT_EQ(driver.StopTransfer(), device::kOk);
 }
 
 TEST_F(FreeRunning, ConsumerTakesFrameAfterFrame) {
-  ASSERT_EQ(driver.StartTransfer(), klv::kOk);
+  ASSERT_EQ(driver.StartTransfer(), device::kOk);
   std::vector<uint8_t> frame(driver.FrameCopyBytes());
   int taken = 0;
   for (int pass = 0; pass < 2000 && taken < 5; ++pass) {
     const int r = driver.WaitFrame();
-    ASSERT_TRUE(r == klv::kWaitFrameReady || r == klv::kWaitAgain) << r;
-    if (r != klv::kWaitFrameReady) continue;
-    ASSERT_EQ(driver.TakeFrame(frame.data(), frame.size()), klv::kOk);
+    ASSERT_TRUE(r == device::kWaitFrameReady || r == device::kWaitAgain) << r;
+    if (r != device::kWaitFrameReady) continue;
+    ASSERT_EQ(driver.TakeFrame(frame.data(), frame.size()), device::kOk);
     ++taken;
     EXPECT_EQ(frame[0], kSceneLevel8);
     EXPECT_EQ(frame.back(), kSceneLevel8);
   }
   EXPECT_EQ(taken, 5);
-  EXPECT_EQ(driver.StopTransfer(), klv::kOk);
+  EXPECT_EQ(driver.StopTransfer(), device::kOk);
 }
 
 TEST_F(FreeRunning, FailedFrameReadEndsTheRunWithNineteen) {
-  CameraAt(0).InjectFault(Fault::FailFrameRead);
-  ASSERT_EQ(driver.StartTransfer(), klv::kOk);
+  CameraAt(0).InjectFault(Fault::kFailFrameRead);
+  ASSERT_EQ(driver.StartTransfer(), device::kOk);
   ASSERT_TRUE(WaitUntil([&] { return driver.m_xfer.bStopped.load() == 1; }));
   // The failed read still advanced the ring and signalled once.
   EXPECT_EQ(driver.m_xfer.nWrite.load(), 1);
-  EXPECT_EQ(driver.WaitFrame(), klv::kWaitFailed);
-  EXPECT_EQ(driver.StopTransfer(), klv::kFrameReadFailed);
+  EXPECT_EQ(driver.WaitFrame(), device::kWaitFailed);
+  EXPECT_EQ(driver.StopTransfer(), device::kFrameReadFailed);
   EXPECT_EQ(driver.m_xfer.bFailed.load(), 0);
-  EXPECT_EQ(driver.WaitFrame(), klv::kWaitIdle);
-  EXPECT_EQ(driver.StopTransfer(), klv::kOk);
+  EXPECT_EQ(driver.WaitFrame(), device::kWaitIdle);
+  EXPECT_EQ(driver.StopTransfer(), device::kOk);
 }
 
 TEST_F(FreeRunning, OneShortReadPerRunIsAbsorbed) {
-  CameraAt(0).InjectFault(Fault::ShortFrameRead);
-  ASSERT_EQ(driver.StartTransfer(), klv::kOk);
+  CameraAt(0).InjectFault(Fault::kShortFrameRead);
+  ASSERT_EQ(driver.StartTransfer(), device::kOk);
   ASSERT_TRUE(WaitUntil([&] { return CameraAt(0).FramesDelivered() >= 5; }));
   EXPECT_EQ(driver.m_xfer.bStopped.load(), 0);
-  EXPECT_EQ(driver.StopTransfer(), klv::kOk);
+  EXPECT_EQ(driver.StopTransfer(), device::kOk);
 }
 
 TEST_F(FreeRunning, AllocationUnderARunningTransferIsRefused) {
-  ASSERT_EQ(driver.StartTransfer(), klv::kOk);
+  ASSERT_EQ(driver.StartTransfer(), device::kOk);
   const FrameBuffer* ring = driver.m_pRing;
-  EXPECT_EQ(driver.AllocateFrameBuffers(32, 0, 32, 32, 0, 32, 2), klv::kAlreadyRunning);
+  EXPECT_EQ(driver.AllocateFrameBuffers(32, 0, 32, 32, 0, 32, 2), device::kAlreadyRunning);
   EXPECT_EQ(driver.m_pRing, ring);
   EXPECT_EQ(driver.m_nTransferPixels, 3072);
-  EXPECT_EQ(driver.StopTransfer(), klv::kOk);
+  EXPECT_EQ(driver.StopTransfer(), device::kOk);
 }
 
 TEST(EngineLifetime, DestroyingTheDriverStopsARunningTransfer) {
   ConfigureSimulator();
   {
     LibProbe driver;
-    ASSERT_EQ(driver.SetDeviceIndex(0), klv::kOk);
-    ASSERT_EQ(driver.AllocateFrameBuffers(64, 0, 64, 48, 0, 48, 4), klv::kOk);
-    ASSERT_EQ(driver.StartTransfer(), klv::kOk);
+    ASSERT_EQ(driver.SetDeviceIndex(0), device::kOk);
+    ASSERT_EQ(driver.AllocateFrameBuffers(64, 0, 64, 48, 0, 48, 4), device::kOk);
+    ASSERT_EQ(driver.StartTransfer(), device::kOk);
     ASSERT_TRUE(WaitUntil([&] { return CameraAt(0).FramesDelivered() >= 2; }));
   }
   EXPECT_EQ(CameraAt(0).OpenHandles(), 0);
@@ -213,7 +213,7 @@ class Triggered : public ::testing::Test {
     // An hour: far longer than a test waits or moves the clock.
     driver.SetTriggerWait(3600000);
     ASSERT_EQ(driver.SetTriggerMode(1), 1);
-    ASSERT_EQ(driver.StartTransfer(), klv::kOk);
+    ASSERT_EQ(driver.StartTransfer(), device::kOk);
     // The thread has asked for its first frame and waits for the trigger.
     ASSERT_TRUE(
         WaitUntil([] { return CommandsWithCode(CameraAt(0), CMD_FRAME_REQUEST).size() == 1; }));
@@ -251,15 +251,15 @@ class Triggered : public ::testing::Test {
 
 TEST_F(Triggered, WaitFrameHandsOutTheNewestFrame) {
   for (int i = 0; i < 3; ++i) DeliverFrame();
-  ASSERT_EQ(driver.WaitFrame(), klv::kWaitFrameReady);
+  ASSERT_EQ(driver.WaitFrame(), device::kWaitFrameReady);
   EXPECT_EQ(driver.m_xfer.nRead.load(), 2);
   EXPECT_NE(Buffer(2), Buffer(1));
   EXPECT_NE(Buffer(1), Buffer(0));
   std::vector<uint8_t> frame(driver.FrameCopyBytes());
-  ASSERT_EQ(driver.TakeFrame(frame.data(), frame.size()), klv::kOk);
+  ASSERT_EQ(driver.TakeFrame(frame.data(), frame.size()), device::kOk);
   EXPECT_EQ(frame, Buffer(2));
   EXPECT_EQ(driver.m_xfer.nRead.load(), 3);
-  EXPECT_EQ(StopWithTriggers(), klv::kOk);
+  EXPECT_EQ(StopWithTriggers(), device::kOk);
 }
 
 TEST_F(Triggered, WaitFrameAsksAgainOnAFrameEventThenHandsTheFrameOut) {
@@ -267,8 +267,8 @@ TEST_F(Triggered, WaitFrameAsksAgainOnAFrameEventThenHandsTheFrameOut) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     CameraAt(0).FireTrigger();
   });
-  EXPECT_EQ(driver.WaitFrame(), klv::kWaitAgain);
-  EXPECT_EQ(driver.WaitFrame(), klv::kWaitFrameReady);
+  EXPECT_EQ(driver.WaitFrame(), device::kWaitAgain);
+  EXPECT_EQ(driver.WaitFrame(), device::kWaitFrameReady);
   EXPECT_EQ(driver.m_xfer.nRead.load(), 0);
   trigger.get();
 }
@@ -276,7 +276,7 @@ TEST_F(Triggered, WaitFrameAsksAgainOnAFrameEventThenHandsTheFrameOut) {
 TEST_F(Triggered, RingSkipsTheBufferTheConsumerHolds) {
   DeliverFrame();  // into 0
   DeliverFrame();  // into 1
-  ASSERT_EQ(driver.WaitFrame(), klv::kWaitFrameReady);
+  ASSERT_EQ(driver.WaitFrame(), device::kWaitFrameReady);
   ASSERT_EQ(driver.m_xfer.nRead.load(), 1);
   const std::vector<uint8_t> held = Buffer(1);
   DeliverFrame();  // into 2
@@ -289,11 +289,11 @@ TEST_F(Triggered, RingSkipsTheBufferTheConsumerHolds) {
   DeliverFrame();  // into 2
   EXPECT_EQ(driver.m_xfer.nWrite.load(), 3);
   EXPECT_EQ(Buffer(1), held);
-  EXPECT_EQ(StopWithTriggers(), klv::kOk);
+  EXPECT_EQ(StopWithTriggers(), device::kOk);
 }
 
 TEST_F(Triggered, SecondShortReadOfARunEndsItWithNineteen) {
-  CameraAt(0).InjectFault(Fault::ShortFrameRead);
+  CameraAt(0).InjectFault(Fault::kShortFrameRead);
   const std::size_t requests = CommandsWithCode(CameraAt(0), CMD_FRAME_REQUEST).size();
   CameraAt(0).FireTrigger();
   // The short frame is dropped and the same buffer asked for again, with no frame event.
@@ -303,16 +303,16 @@ TEST_F(Triggered, SecondShortReadOfARunEndsItWithNineteen) {
   EXPECT_EQ(driver.m_xfer.bStopped.load(), 0);
   DeliverFrame();
   EXPECT_EQ(driver.m_xfer.nWrite.load(), 1);
-  ASSERT_EQ(driver.WaitFrame(), klv::kWaitFrameReady);
+  ASSERT_EQ(driver.WaitFrame(), device::kWaitFrameReady);
 
-  CameraAt(0).InjectFault(Fault::ShortFrameRead);
+  CameraAt(0).InjectFault(Fault::kShortFrameRead);
   CameraAt(0).FireTrigger();
   ASSERT_TRUE(WaitUntil([&] { return driver.m_xfer.bStopped.load() == 1; }));
   EXPECT_EQ(driver.m_xfer.nWrite.load(), 2);
-  EXPECT_EQ(driver.WaitFrame(), klv::kWaitFailed);
-  EXPECT_EQ(driver.StopTransfer(), klv::kFrameReadFailed);
-  EXPECT_EQ(driver.WaitFrame(), klv::kWaitIdle);
-  EXPECT_EQ(driver.StopTransfer(), klv::kOk);
+  EXPECT_EQ(driver.WaitFrame(), device::kWaitFailed);
+  EXPECT_EQ(driver.StopTransfer(), device::kFrameReadFailed);
+  EXPECT_EQ(driver.WaitFrame(), device::kWaitIdle);
+  EXPECT_EQ(driver.StopTransfer(), device::kOk);
 }
 
 // Without triggers the thread waits inside its frame read, so the stop lasts until a trigger
@@ -322,14 +322,14 @@ TEST_F(Triggered, StopEndsAWaitingWaitFrameBeforeTheThreadHasEnded) {
   EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout);
   auto stop = std::async(std::launch::async, [this] { return driver.StopTransfer(); });
   ASSERT_EQ(waiting.wait_for(std::chrono::seconds(1)), std::future_status::ready);
-  EXPECT_EQ(waiting.get(), klv::kWaitIdle);
+  EXPECT_EQ(waiting.get(), device::kWaitIdle);
   EXPECT_EQ(stop.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout)
       << "the thread still waits for its trigger";
   while (stop.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
     CameraAt(0).FireTrigger();
   }
-  EXPECT_EQ(stop.get(), klv::kOk);
-  EXPECT_EQ(driver.WaitFrame(), klv::kWaitIdle);
+  EXPECT_EQ(stop.get(), device::kOk);
+  EXPECT_EQ(driver.WaitFrame(), device::kWaitIdle);
 }
 
 // The frame wait gives up after six seconds of silence, passed on the test clock.
@@ -343,10 +343,10 @@ TEST_F(Triggered, WaitFrameGivesUpAfterSixSecondsWithoutAFrame) {
                                    waitedMs = tv::GetTickCount() - startTick;
                                    return waited;
                                  }),
-            klv::kWaitFailed);
-  EXPECT_GE(waitedMs, static_cast<uint32_t>(klv::kFrameWaitMs));
+            device::kWaitFailed);
+  EXPECT_GE(waitedMs, static_cast<uint32_t>(device::kFrameWaitMs));
   EXPECT_EQ(driver.m_xfer.bStopped.load(), 0);  // the run itself goes on
-  EXPECT_EQ(StopWithTriggers(), klv::kOk);
+  EXPECT_EQ(StopWithTriggers(), device::kOk);
 }
 
 class SingleShot : public ::testing::Test {
@@ -360,39 +360,39 @@ class SingleShot : public ::testing::Test {
 };
 
 TEST_F(SingleShot, KeepsItsHandleBetweenShots) {
-  ASSERT_EQ(driver.ShootFrame(), klv::kOk);
+  ASSERT_EQ(driver.ShootFrame(), device::kOk);
   EXPECT_EQ(driver.m_pStaging[0], kSceneLevel8);
   EXPECT_EQ(driver.m_pStaging[3071], kSceneLevel8);
   const tv::DeviceHandle kept = driver.m_hShot;
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(CameraAt(0).OpenHandles(), 1);
-  ASSERT_EQ(driver.ShootFrame(), klv::kOk);
+  ASSERT_EQ(driver.ShootFrame(), device::kOk);
   EXPECT_EQ(driver.m_hShot, kept);
   EXPECT_EQ(CameraAt(0).OpenHandles(), 1);
   driver.CloseShotHandle();
   EXPECT_EQ(driver.m_hShot, nullptr);
   EXPECT_EQ(CameraAt(0).OpenHandles(), 0);
 
-  ASSERT_EQ(driver.ShootFrame(), klv::kOk);
+  ASSERT_EQ(driver.ShootFrame(), device::kOk);
   driver.ResetDefaults();
   EXPECT_EQ(CameraAt(0).OpenHandles(), 0);
 }
 
 TEST_F(SingleShot, FailedReadClosesTheHandle) {
-  for (Fault fault : {Fault::FailFrameRead, Fault::ShortFrameRead}) {
+  for (Fault fault : {Fault::kFailFrameRead, Fault::kShortFrameRead}) {
     CameraAt(0).InjectFault(fault);
-    EXPECT_EQ(driver.ShootFrame(), klv::kFrameReadFailed);
+    EXPECT_EQ(driver.ShootFrame(), device::kFrameReadFailed);
     EXPECT_EQ(driver.m_hShot, nullptr);
     EXPECT_EQ(CameraAt(0).OpenHandles(), 0);
   }
 }
 
 TEST_F(SingleShot, DeviceThatCannotBeOpenedGivesTen) {
-  CameraAt(0).InjectFault(Fault::RefuseOpen);
-  EXPECT_EQ(driver.ShootFrame(), klv::kNoDevice);
+  CameraAt(0).InjectFault(Fault::kRefuseOpen);
+  EXPECT_EQ(driver.ShootFrame(), device::kNoDevice);
   EXPECT_EQ(driver.m_hShot, nullptr);
   CameraAt(0).Unplug();
-  EXPECT_EQ(driver.ShootFrame(), klv::kNoDevice);
+  EXPECT_EQ(driver.ShootFrame(), device::kNoDevice);
 }
 
 }  // namespace

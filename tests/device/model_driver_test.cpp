@@ -68,7 +68,7 @@ TEST(ModelConstruction, SendsTheDefaultStateInOrder) {
   const ModelProbe driver;
   std::vector<Packet> expected = {Wire({0x0A, 1}), Wire({0x25, 14, 0}), Wire({0x25, 6, 17}),
                                   Wire({0x25, 6, 0})};
-  for (const SensorRegisterWrite& w : SensorStartupTable()) {
+  for (const device::SensorRegisterWrite& w : device::SensorStartupTable()) {
     expected.push_back(SensorPacket(w.address, w.value));
   }
   expected.push_back(Wire({0x26, 15}));
@@ -116,7 +116,7 @@ TEST_F(ModelDriver, StartUpSendsTheTableThenTheClockPulse) {
 
   const std::vector<SensorWrite> writes = SensorWrites(CameraAt(0));
   ASSERT_EQ(writes.size(), 690u);
-  const auto table = SensorStartupTable();
+  const auto table = device::SensorStartupTable();
   for (std::size_t i = 0; i < table.size(); ++i) {
     const int a = table[i].address;
     const uint32_t mask = a < 192 ? 0x3F : a < 384 ? 0xFFFF : 0x3FFFFF;
@@ -143,7 +143,7 @@ TEST_P(StartUpClock, PulseFollowsTheClockMode) {
   if (c.port15 >= 0) {
     ASSERT_EQ(driver.WritePort(15, c.port15), 1);
   } else {
-    CameraAt(0).InjectFault(Fault::FailPortRead);
+    CameraAt(0).InjectFault(Fault::kFailPortRead);
   }
   CameraAt(0).ClearCommands();
   driver.m_bNeedInit = 1;
@@ -174,7 +174,7 @@ TEST_F(ModelDriver, ClockModeTwoIsThreeOnThePort) {
   EXPECT_EQ(mode, 1);
   EXPECT_EQ(driver.GetClockMode(nullptr), 0);
 
-  CameraAt(0).InjectFault(Fault::FailPortRead);
+  CameraAt(0).InjectFault(Fault::kFailPortRead);
   mode = 7;
   EXPECT_EQ(driver.GetClockMode(&mode), 0);
   EXPECT_EQ(mode, 7);
@@ -234,9 +234,9 @@ TEST_F(ModelDriver, RefusedGeometriesChangeNothing) {
 TEST_F(ModelDriver, GeometryWhoseBuffersCannotBeMadeIsReportedAndLeavesTheSampleCount) {
   ASSERT_EQ(driver.SetFrameGeometry(0, 0, 64, 48, 0), 0);  // 3072 samples
   CameraAt(0).ClearCommands();
-  ASSERT_EQ(driver.StartTransfer(), klv::kOk);
+  ASSERT_EQ(driver.StartTransfer(), device::kOk);
   EXPECT_EQ(driver.SetFrameGeometry(0, 0, 1600, 1200, 0), 1);
-  EXPECT_EQ(driver.StopTransfer(), klv::kOk);
+  EXPECT_EQ(driver.StopTransfer(), device::kOk);
   EXPECT_TRUE(PortWrites(CameraAt(0)).empty());
   EXPECT_TRUE(CommandsWithCode(CameraAt(0), CMD_SET_FRAME_SIZE).empty());
   EXPECT_EQ(CameraAt(0).FrameSamples(), 3072u);
@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(Values, Exposure,
                                            SplitCase{1252, 1252, 36, 19}));
 
 TEST_F(ModelDriver, ExposureFailureKeepsTheRecordedValue) {
-  CameraAt(0).InjectFault(Fault::RefuseCommand);
+  CameraAt(0).InjectFault(Fault::kRefuseCommand);
   EXPECT_EQ(driver.SetExposure(300), 0);
   EXPECT_EQ(driver.GetExposure(), 64);
   EXPECT_EQ(SensorWrites(CameraAt(0)).size(), 3u);  // the other writes are still made
@@ -307,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(Values, Gain,
                                            SplitCase{0, 0, 0, 0}));
 
 TEST_F(ModelDriver, GainFailureKeepsTheRecordedValue) {
-  CameraAt(0).InjectFault(Fault::RefuseCommand);
+  CameraAt(0).InjectFault(Fault::kRefuseCommand);
   EXPECT_EQ(driver.SetGlobalGain(100), 0);
   EXPECT_EQ(driver.GetGlobalGain(), 512);
   EXPECT_EQ(SensorWrites(CameraAt(0)).size(), 1u);
@@ -374,8 +374,8 @@ TEST_F(ModelDriver, SelectingAnotherCameraStartsItAndKeepsTheSettings) {
 }
 
 TEST_F(ModelDriver, SelectingASlotOutsideTheTableFails) {
-  EXPECT_EQ(driver.SelectCamera(32), klv::kBadDeviceIndex);
-  EXPECT_EQ(driver.SelectCamera(-1), klv::kBadDeviceIndex);
+  EXPECT_EQ(driver.SelectCamera(32), device::kBadDeviceIndex);
+  EXPECT_EQ(driver.SelectCamera(-1), device::kBadDeviceIndex);
   EXPECT_STREQ(driver.m_szPath, "\\\\.\\Tvro518QXRQT-0");
 }
 

@@ -75,7 +75,7 @@ class RequestCodes : public ::testing::Test {
  protected:
   void SetUp() override {
     tv::DeviceNamespace::Process().Register(kName, device);
-    ASSERT_EQ(driver.SetDeviceIndex(0), klv::kOk);
+    ASSERT_EQ(driver.SetDeviceIndex(0), device::kOk);
     ASSERT_STREQ(driver.m_szPath, kName);
   }
   void TearDown() override { tv::DeviceNamespace::Process().Unregister(kName, device.get()); }
@@ -134,19 +134,19 @@ TEST_F(RequestCodes, PipeTransferResultCodes) {
 TEST_F(RequestCodes, PipeReadAndWriteWantExactlyTheLength) {
   tv::DeviceHandle h = OpenProbe();
   uint8_t buffer[64] = {};
-  EXPECT_EQ(CKLVSdkLib::PipeRead(nullptr, 1, 64, buffer), klv::kNoDevice);
-  EXPECT_EQ(CKLVSdkLib::PipeWrite(nullptr, 0, 64, buffer), klv::kNoDevice);
-  EXPECT_EQ(CKLVSdkLib::PipeRead(h, 1, 64, buffer), klv::kOk);
-  EXPECT_EQ(CKLVSdkLib::PipeWrite(h, 0, 64, buffer), klv::kOk);
-  EXPECT_EQ(CKLVSdkLib::PipeRead(h, 1, 64, nullptr), klv::kTransferFailed);
+  EXPECT_EQ(CKLVSdkLib::PipeRead(nullptr, 1, 64, buffer), device::kNoDevice);
+  EXPECT_EQ(CKLVSdkLib::PipeWrite(nullptr, 0, 64, buffer), device::kNoDevice);
+  EXPECT_EQ(CKLVSdkLib::PipeRead(h, 1, 64, buffer), device::kOk);
+  EXPECT_EQ(CKLVSdkLib::PipeWrite(h, 0, 64, buffer), device::kOk);
+  EXPECT_EQ(CKLVSdkLib::PipeRead(h, 1, 64, nullptr), device::kTransferFailed);
   for (int count : {63, 65}) {
     device->MoveCount(count);
-    EXPECT_EQ(CKLVSdkLib::PipeRead(h, 1, 64, buffer), klv::kTransferFailed) << count;
-    EXPECT_EQ(CKLVSdkLib::PipeWrite(h, 0, 64, buffer), klv::kTransferFailed) << count;
+    EXPECT_EQ(CKLVSdkLib::PipeRead(h, 1, 64, buffer), device::kTransferFailed) << count;
+    EXPECT_EQ(CKLVSdkLib::PipeWrite(h, 0, 64, buffer), device::kTransferFailed) << count;
   }
   device->MoveCount(-1);
   device->FailAll(true);
-  EXPECT_EQ(CKLVSdkLib::PipeWrite(h, 0, 64, buffer), klv::kTransferFailed);
+  EXPECT_EQ(CKLVSdkLib::PipeWrite(h, 0, 64, buffer), device::kTransferFailed);
   const auto r = device->Requests();
   ASSERT_GE(r.size(), 2u);
   EXPECT_EQ(r[0].code, IOCTL_PIPE_OUT_DIRECT);  // read
@@ -207,13 +207,13 @@ TEST_F(RequestCodes, TriggerWaitSendsTheParameterRecord) {
 }
 
 TEST_F(RequestCodes, TransferThreadRequestsOutDirectAndReadsByTheLargeSwitch) {
-  ASSERT_EQ(driver.AllocateFrameBuffers(64, 0, 64, 16, 0, 16, 2), klv::kOk);  // 1024 samples
+  ASSERT_EQ(driver.AllocateFrameBuffers(64, 0, 64, 16, 0, 16, 2), device::kOk);  // 1024 samples
   for (int large : {0, 1}) {
     driver.m_bLargeTransfer = large;
     device->Clear();
-    ASSERT_EQ(driver.StartTransfer(), klv::kOk);
+    ASSERT_EQ(driver.StartTransfer(), device::kOk);
     ASSERT_TRUE(WaitUntil([&] { return device->Requests().size() >= 8; }));
-    ASSERT_EQ(driver.StopTransfer(), klv::kOk);
+    ASSERT_EQ(driver.StopTransfer(), device::kOk);
     const auto r = device->Requests();
     // The prepare packet on a handle of its own, then request and read by turns.
     EXPECT_EQ(r[0].code, IOCTL_PIPE_IN_DIRECT);
@@ -230,12 +230,12 @@ TEST_F(RequestCodes, TransferThreadRequestsOutDirectAndReadsByTheLargeSwitch) {
 }
 
 TEST_F(RequestCodes, SingleShotRequestsInDirectAndReadsByTheLargeSwitch) {
-  ASSERT_EQ(driver.AllocateFrameBuffers(64, 0, 64, 16, 0, 16, 2), klv::kOk);
+  ASSERT_EQ(driver.AllocateFrameBuffers(64, 0, 64, 16, 0, 16, 2), device::kOk);
   driver.m_bSixteenBit = 1;
   for (int large : {0, 1}) {
     driver.m_bLargeTransfer = large;
     device->Clear();
-    ASSERT_EQ(driver.ShootFrame(), klv::kOk);
+    ASSERT_EQ(driver.ShootFrame(), device::kOk);
     const auto r = device->Requests();
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r[0].code, IOCTL_PIPE_IN_DIRECT);  // prepare

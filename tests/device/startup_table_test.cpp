@@ -19,19 +19,19 @@ const LineRun kLineRuns[] = {{512, 539, 0x3FE1E0}, {540, 581, 0x3FE780}, {582, 6
                              {725, 815, 0x3FE930}, {816, 878, 0x3FE930}, {879, 942, 0x3FE930},
                              {943, 969, 0x3FE1E0}};
 
-std::vector<SensorRegisterWrite> Slice(std::size_t from, std::size_t count) {
-  const auto table = SensorStartupTable();
+std::vector<device::SensorRegisterWrite> Slice(std::size_t from, std::size_t count) {
+  const auto table = device::SensorStartupTable();
   return {table.begin() + from, table.begin() + from + count};
 }
 
-std::vector<int> Values(const std::vector<SensorRegisterWrite>& writes) {
+std::vector<int> Values(const std::vector<device::SensorRegisterWrite>& writes) {
   std::vector<int> out;
   for (const auto& w : writes) out.push_back(w.value);
   return out;
 }
 
 TEST(StartupTable, BeginsWithTheAnalogRegistersAndTheFrameProgram) {
-  ASSERT_EQ(SensorStartupTable().size(), 685u);
+  ASSERT_EQ(device::SensorStartupTable().size(), 685u);
   const auto analog = Slice(0, 12);
   for (int i = 0; i < 12; ++i) EXPECT_EQ(analog[i].address, 35 + i);
   EXPECT_EQ(Values(analog), (std::vector<int>{63, 7, 56, 39, 55, 6, 63, 1, 0, 39, 5, 2}));
@@ -95,7 +95,7 @@ TEST(StartupTable, ControlAndAnalogBlocksInTheirOrder) {
 }
 
 TEST(StartupTable, EndsWithTheControlAndExposureRegisters) {
-  const auto table = SensorStartupTable();
+  const auto table = device::SensorStartupTable();
   std::vector<int> written(1024, 0);
   int exposureLow = -1, exposureHigh = -1;
   for (const auto& w : table) {

@@ -25,9 +25,9 @@ bool ReadySoon(const std::future<T>& result) {
 int ConsumeUntilTheRunEnds(CKLVSdkLib& driver, std::vector<uint8_t>& frame) {
   for (;;) {
     const int waited = driver.WaitFrame();
-    if (waited == klv::kWaitFrameReady) {
+    if (waited == device::kWaitFrameReady) {
       driver.TakeFrame(frame.data(), frame.size());
-    } else if (waited != klv::kWaitAgain) {
+    } else if (waited != device::kWaitAgain) {
       return waited;
     }
   }
@@ -41,15 +41,15 @@ TEST(StopDuringWaitFrame, EndsTheConsumersWaitAtOnceEveryTime) {
   std::vector<uint8_t> frame(driver.FrameCopyBytes());
   for (int round = 0; round < 200; ++round) {
     const uint64_t delivered = CameraAt(0).FramesDelivered();
-    ASSERT_EQ(driver.StartTransfer(), klv::kOk);
+    ASSERT_EQ(driver.StartTransfer(), device::kOk);
     auto consumer =
         std::async(std::launch::async, [&] { return ConsumeUntilTheRunEnds(driver, frame); });
     // One to three frames into the run, so that the stop meets the consumer at varied points.
     const uint64_t frames = delivered + 1 + round % 3;
     ASSERT_TRUE(WaitUntil([&] { return CameraAt(0).FramesDelivered() >= frames; }));
-    ASSERT_EQ(driver.StopTransfer(), klv::kOk);
+    ASSERT_EQ(driver.StopTransfer(), device::kOk);
     ASSERT_TRUE(ReadySoon(consumer)) << "round " << round;
-    ASSERT_EQ(consumer.get(), klv::kWaitIdle) << "round " << round;
+    ASSERT_EQ(consumer.get(), device::kWaitIdle) << "round " << round;
   }
 }
 
@@ -75,7 +75,7 @@ TEST_F(TriggeredShot, ACancelEndsAShotWaitingForItsTriggerAtOnce) {
   ASSERT_TRUE(WaitUntil([] { return FrameRequests() == 1; }));
   driver.CancelShot();
   ASSERT_TRUE(ReadySoon(shot));
-  EXPECT_EQ(shot.get(), klv::kShotCancelled);
+  EXPECT_EQ(shot.get(), device::kShotCancelled);
   EXPECT_EQ(driver.m_hShot, nullptr);
   EXPECT_EQ(CameraAt(0).OpenHandles(), 0);
   EXPECT_EQ(CameraAt(0).FramesDelivered(), 0u);
@@ -96,32 +96,32 @@ TEST_F(TriggeredShot, OtherThreadsExchangeWithTheCameraWhileAShotWaits) {
   EXPECT_EQ(shot.wait_for(0ms), std::future_status::timeout) << "the shot still waits";
   CameraAt(0).FireTrigger();
   ASSERT_TRUE(ReadySoon(shot));
-  EXPECT_EQ(shot.get(), klv::kOk);
+  EXPECT_EQ(shot.get(), device::kOk);
 }
 
 // The cancel also holds for a shot that had not begun when it came, until the handle is closed.
 TEST_F(TriggeredShot, ACancelHoldsForLaterShotsUntilTheShotHandleIsClosed) {
   driver.CancelShot();
-  EXPECT_EQ(driver.ShootFrame(), klv::kShotCancelled);
-  EXPECT_EQ(driver.ShootFrame(), klv::kShotCancelled);
+  EXPECT_EQ(driver.ShootFrame(), device::kShotCancelled);
+  EXPECT_EQ(driver.ShootFrame(), device::kShotCancelled);
   EXPECT_EQ(FrameRequests(), 0u) << "a cancelled shot asks the camera for nothing";
   EXPECT_EQ(CameraAt(0).OpenHandles(), 0);
 
   driver.CloseShotHandle();
   CameraAt(0).FireTrigger();
-  EXPECT_EQ(driver.ShootFrame(), klv::kOk);
+  EXPECT_EQ(driver.ShootFrame(), device::kOk);
   EXPECT_EQ(CameraAt(0).FramesDelivered(), 1u);
 }
 
 TEST_F(TriggeredShot, ACancelDoesNotTouchARunningTransfer) {
-  ASSERT_EQ(driver.StartTransfer(), klv::kOk);
+  ASSERT_EQ(driver.StartTransfer(), device::kOk);
   driver.CancelShot();
   CameraAt(0).FireTrigger();
   ASSERT_TRUE(WaitUntil([&] { return driver.m_xfer.nWrite.load() == 1; }));
   EXPECT_EQ(driver.m_xfer.bStopped.load(), 0);
   auto stop = std::async(std::launch::async, [this] { return driver.StopTransfer(); });
   while (stop.wait_for(5ms) != std::future_status::ready) CameraAt(0).FireTrigger();
-  EXPECT_EQ(stop.get(), klv::kOk);
+  EXPECT_EQ(stop.get(), device::kOk);
 }
 
 }  // namespace

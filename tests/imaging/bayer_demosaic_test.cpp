@@ -15,8 +15,8 @@ using bayer_reference::RawFrame;
 using bayer_reference::Rgb;
 
 struct KernelPair {
-  RasterKernel interior;
-  RasterKernel border;
+  imaging::RasterKernel interior;
+  imaging::RasterKernel border;
   uint16_t bytesPerSample;
   uint16_t destBpp;
   int32_t maxLevel;
@@ -24,7 +24,7 @@ struct KernelPair {
 const KernelPair kEightBit{imaging::BayerInterior8, imaging::BayerBorder8, 1, 3, 255};
 const KernelPair kSixteenBit{imaging::BayerInterior16, imaging::BayerBorder16, 2, 8, 1023};
 
-int32_t RunKernel(RasterKernel kernel, TestPlane& dest, TestPlane& raw,
+int32_t RunKernel(imaging::RasterKernel kernel, TestPlane& dest, TestPlane& raw,
                   imaging::BayerParameterBlock block) {
   imaging::BayerParameterBlock* parameters = &block;
   return RunWhole(kernel, dest, raw, &parameters);
@@ -92,7 +92,7 @@ TEST_P(BayerKernelCoverage, ColoursFollowTheSourceParityInASubRectangle) {
   const RECT rect{1, 1, 140, 8};
   imaging::BayerParameterBlock block{1, 100, 100, 100};
   imaging::BayerParameterBlock* parameters = &block;
-  for (const RasterKernel kernel : {k.interior, k.border}) {
+  for (const imaging::RasterKernel kernel : {k.interior, k.border}) {
     ASSERT_EQ(kernel(dest.bytes.data(), source.bytes.data(), &rect, 0, 0, dest.bpp, source.bpp,
                      dest.stride, source.stride, &parameters, nullptr),
               1);
@@ -111,7 +111,7 @@ TEST_P(BayerKernelCoverage, WritesFromTheDestinationPosition) {
   const RECT rect = source.Whole();
   imaging::BayerParameterBlock block{3, 100, 100, 100};
   imaging::BayerParameterBlock* parameters = &block;
-  for (const RasterKernel kernel : {k.interior, k.border}) {
+  for (const imaging::RasterKernel kernel : {k.interior, k.border}) {
     kernel(dest.bytes.data(), source.bytes.data(), &rect, 2, 3, dest.bpp, source.bpp, dest.stride,
            source.stride, &parameters, nullptr);
   }
@@ -133,7 +133,7 @@ TEST_P(BayerKernelCoverage, NoParameterBlockConvertsNothing) {
   TestPlane source = RawPlane(bayer_frames::UniformRaw(6, 6, 50), k.bytesPerSample);
   TestPlane dest(6, 6, k.destBpp);
   imaging::BayerParameterBlock* noBlock = nullptr;
-  for (const RasterKernel kernel : {k.interior, k.border}) {
+  for (const imaging::RasterKernel kernel : {k.interior, k.border}) {
     EXPECT_EQ(RunWhole(kernel, dest, source, nullptr), 1);
     EXPECT_EQ(RunWhole(kernel, dest, source, &noBlock), 1);
   }
@@ -144,7 +144,7 @@ TEST_P(BayerKernelCoverage, RefusesADestinationWithoutThreeChannels) {
   const KernelPair& k = GetParam();
   TestPlane source = RawPlane(bayer_frames::UniformRaw(6, 6, 50), k.bytesPerSample);
   TestPlane dest(6, 6, k.bytesPerSample);  // a raw-sized destination
-  for (const RasterKernel kernel : {k.interior, k.border}) {
+  for (const imaging::RasterKernel kernel : {k.interior, k.border}) {
     EXPECT_EQ(RunKernel(kernel, dest, source, {0, 100, 100, 100}), 1);
   }
   for (const uint8_t byte : dest.bytes) ASSERT_EQ(byte, TestPlane::kSentinel);

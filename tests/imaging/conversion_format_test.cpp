@@ -17,7 +17,7 @@ using Bytes = std::vector<uint8_t>;
 // the destination pixel. Destination bytes past the expected ones must keep the sentinel.
 struct PixelCase {
   std::string name;
-  RasterKernel kernel;
+  imaging::RasterKernel kernel;
   uint16_t destBpp;
   uint16_t sourceBpp;
   std::vector<std::pair<Bytes, Bytes>> pixels;  // source pixel -> expected destination bytes
@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Kernels, FormatConversionPixels, testing::ValuesIn(kPix
 // row. Every channel of a source pixel holds the same value, so any channel order gives it back.
 struct RowOrderCase {
   const char* name;
-  RasterKernel kernel;
+  imaging::RasterKernel kernel;
   uint16_t destBpp;
   uint16_t sourceBpp;
   bool sourceWords;  // 16, 48 or 64-bit source, turned into bytes by (word >> 2)

@@ -10,7 +10,7 @@ namespace {
 // A frame copied out packed (rows back to back from the first byte) into a buffer whose rows
 // are padded; expanded in place, every sample lands at its stride position.
 struct ExpansionCase {
-  RasterKernel kernel;
+  imaging::RasterKernel kernel;
   int32_t width;
   int32_t height;
   uint16_t sampleBytes;

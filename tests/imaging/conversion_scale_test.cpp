@@ -24,8 +24,8 @@ TestPlane ReferenceScale(TestPlane& source, const RECT& sourceRect, int32_t dest
   return dest;
 }
 
-int32_t Scale(ScalingKernel kernel, TestPlane& dest, TestPlane& source, const RECT& destRect,
-              const RECT& sourceRect) {
+int32_t Scale(imaging::ScalingKernel kernel, TestPlane& dest, TestPlane& source,
+              const RECT& destRect, const RECT& sourceRect) {
   return kernel(dest.bytes.data(), source.bytes.data(), &destRect, &sourceRect,
                 SIZE{dest.width, dest.height}, SIZE{source.width, source.height}, dest.bpp,
                 source.bpp, dest.stride, source.stride, nullptr, nullptr);

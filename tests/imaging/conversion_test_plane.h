@@ -41,7 +41,7 @@ struct TestPlane {
 
 // Runs a raster kernel over the whole source into the destination at (0, 0), as the apply
 // operation does for equal-sized buffers.
-inline int32_t RunWhole(RasterKernel kernel, TestPlane& dest, TestPlane& source,
+inline int32_t RunWhole(imaging::RasterKernel kernel, TestPlane& dest, TestPlane& source,
                         void* param1 = nullptr) {
   const RECT rect = source.Whole();
   return kernel(dest.bytes.data(), source.bytes.data(), &rect, 0, 0, dest.bpp, source.bpp,

@@ -24,7 +24,7 @@ using filter_test::TestImage;
 
 struct RangeCase {
   const char* name;
-  RasterKernel kernel;
+  imaging::RasterKernel kernel;
   int32_t bytesPerPixel;
   bool words;
 };
@@ -41,8 +41,8 @@ TEST_P(BlockValuesOutOfRange, ChannelsStayInRange) {
       source.FillRandom(static_cast<uint32_t>(value));
     }
     TestImage dest = source;
-    ValueBlock valueBlock{value, 10};
-    HueSaturationBlock hueBlock{value, value, value, 10};
+    imaging::ValueBlock valueBlock{value, 10};
+    imaging::HueSaturationBlock hueBlock{value, value, value, 10};
     const bool hue = k.kernel == HueSaturationRgb24 || k.kernel == HueSaturationRgb48;
     const int32_t result = hue ? RunKernel(k.kernel, dest, source, hueBlock)
                                : RunKernel(k.kernel, dest, source, valueBlock);
@@ -79,7 +79,7 @@ using filter_test::TestImage;
 
 struct MissingBlockCase {
   const char* name;
-  RasterKernel kernel;
+  imaging::RasterKernel kernel;
   int32_t bytesPerPixel;
   int32_t result;  // filters report 1 whatever happens, measurements 0 for "nothing measured"
 };

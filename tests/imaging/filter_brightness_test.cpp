@@ -25,7 +25,7 @@ TEST_P(Brightness8Cases, MapsValue) {
   TestImage image(3, 2, 1);
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) image.Byte(x, y) = static_cast<uint8_t>(c.value);
-  ValueBlock block{c.brightness, 10};
+  imaging::ValueBlock block{c.brightness, 10};
   EXPECT_EQ(RunInPlace(Brightness8, image, block), 1);
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) EXPECT_EQ(image.Byte(x, y), c.expected) << x << "," << y;
@@ -40,11 +40,11 @@ INSTANTIATE_TEST_SUITE_P(Values, Brightness8Cases,
                                          BrightnessCase{255, 24, 255}));
 
 TEST(BrightnessFactor, IsSinglePrecisionOfTheDoubleFactor) {
-  EXPECT_EQ(BrightnessFactor(0), 1.0f);
-  EXPECT_EQ(BrightnessFactor(51), static_cast<float>(1.0 + 51 * 0.0392156862745098));
-  EXPECT_EQ(BrightnessFactor(-51), static_cast<float>(1.0 - 51 * 0.00392156862745098));
-  EXPECT_FLOAT_EQ(BrightnessFactor(255), 11.0f);
-  EXPECT_NEAR(BrightnessFactor(-255), 0.0f, 1e-6f);
+  EXPECT_EQ(imaging::BrightnessFactor(0), 1.0f);
+  EXPECT_EQ(imaging::BrightnessFactor(51), static_cast<float>(1.0 + 51 * 0.0392156862745098));
+  EXPECT_EQ(imaging::BrightnessFactor(-51), static_cast<float>(1.0 - 51 * 0.00392156862745098));
+  EXPECT_FLOAT_EQ(imaging::BrightnessFactor(255), 11.0f);
+  EXPECT_NEAR(imaging::BrightnessFactor(-255), 0.0f, 1e-6f);
 }
 
 // Every 16-bit value below 1100 against the rule: single-precision product, truncated, clamped
@@ -53,9 +53,9 @@ TEST(Brightness16, EveryValueFollowsTheRule) {
   for (int32_t brightness : {-200, -51, 1, 51, 255}) {
     TestImage image(1100, 1, 2);
     for (int x = 0; x < 1100; ++x) image.Word(x, 0) = static_cast<uint16_t>(x);
-    ValueBlock block{brightness, 10};
+    imaging::ValueBlock block{brightness, 10};
     RunInPlace(Brightness16, image, block);
-    const float factor = BrightnessFactor(brightness);
+    const float factor = imaging::BrightnessFactor(brightness);
     for (int x = 0; x < 1100; ++x) {
       const auto expected =
           std::clamp(static_cast<int32_t>(static_cast<float>(x) * factor), 0, 1023);
@@ -67,10 +67,10 @@ TEST(Brightness16, EveryValueFollowsTheRule) {
 TEST(Brightness16, MaximumFollowsTheBitDepth) {
   TestImage image(1, 1, 2);
   image.Word(0, 0) = 1000;
-  ValueBlock twelveBits{51, 12};
+  imaging::ValueBlock twelveBits{51, 12};
   RunInPlace(Brightness16, image, twelveBits);
   EXPECT_EQ(image.Word(0, 0), 3000);
-  ValueBlock clampedToSixteen{51, 40};
+  imaging::ValueBlock clampedToSixteen{51, 40};
   RunInPlace(Brightness16, image, clampedToSixteen);
   EXPECT_EQ(image.Word(0, 0), 9000);
 }
@@ -79,9 +79,9 @@ TEST(BrightnessRgb24, ChangesColourChannelsAndKeepsTheFourthByte) {
   TestImage image(5, 3, 4);
   image.FillRandom(7);
   TestImage before = image;
-  ValueBlock block{-51, 10};
+  imaging::ValueBlock block{-51, 10};
   RunInPlace(BrightnessRgb24, image, block);
-  const float factor = BrightnessFactor(-51);
+  const float factor = imaging::BrightnessFactor(-51);
   for (int y = 0; y < 3; ++y) {
     for (int x = 0; x < 5; ++x) {
       for (int c = 0; c < 3; ++c) {
@@ -96,7 +96,7 @@ TEST(BrightnessRgb48, ChangesColourChannelsAndKeepsTheFourthWord) {
   TestImage image(3, 2, 8);
   image.FillRandomWords(3, 1024);
   TestImage before = image;
-  ValueBlock block{51, 10};
+  imaging::ValueBlock block{51, 10};
   RunInPlace(BrightnessRgb48, image, block);
   for (int y = 0; y < 2; ++y) {
     for (int x = 0; x < 3; ++x) {

@@ -15,7 +15,7 @@ using filter_test::TestImage;
 TestImage AllValues8(int32_t contrast) {
   TestImage image(256, 1, 1);
   for (int x = 0; x < 256; ++x) image.Byte(x, 0) = static_cast<uint8_t>(x);
-  ValueBlock block{contrast, 10};
+  imaging::ValueBlock block{contrast, 10};
   EXPECT_EQ(RunInPlace(Contrast8, image, block), 1);
   return image;
 }
@@ -54,7 +54,7 @@ TEST(Contrast16, EveryValueFollowsTheRuleAndLargeValuesBecomeTheMaximum) {
     TestImage image(1100, 1, 2);
     for (int x = 0; x < 1100; ++x) image.Word(x, 0) = static_cast<uint16_t>(x);
     image.Word(1099, 0) = 65535;
-    ValueBlock block{contrast, 10};
+    imaging::ValueBlock block{contrast, 10};
     RunInPlace(Contrast16, image, block);
     for (int x = 0; x < 1099; ++x) {
       ASSERT_EQ(image.Word(x, 0), ContrastRule(x, contrast, 1024)) << contrast << " " << x;
@@ -67,7 +67,7 @@ TEST(Contrast16, TenBitEnds) {
   TestImage image(2, 1, 2);
   image.Word(0, 0) = 0;
   image.Word(1, 0) = 1023;
-  ValueBlock block{-127, 10};
+  imaging::ValueBlock block{-127, 10};
   RunInPlace(Contrast16, image, block);
   EXPECT_EQ(image.Word(0, 0), 254);  // trunc(1024 / 2040 * 508)
   EXPECT_EQ(image.Word(1, 0), 768);  // trunc(1024 / 2040 * 1531)
@@ -77,7 +77,7 @@ TEST(ContrastRgb24, ChangesColourChannelsAndKeepsTheFourthByte) {
   TestImage image(4, 2, 4);
   image.FillRandom(11);
   TestImage before = image;
-  ValueBlock block{127, 10};
+  imaging::ValueBlock block{127, 10};
   RunInPlace(ContrastRgb24, image, block);
   for (int y = 0; y < 2; ++y) {
     for (int x = 0; x < 4; ++x) {
@@ -93,7 +93,7 @@ TEST(ContrastRgb48, ChangesColourChannelsAndKeepsTheFourthWord) {
   TestImage image(4, 2, 8);
   image.FillRandomWords(5, 2048);
   TestImage before = image;
-  ValueBlock block{-64, 10};
+  imaging::ValueBlock block{-64, 10};
   RunInPlace(ContrastRgb48, image, block);
   for (int y = 0; y < 2; ++y) {
     for (int x = 0; x < 4; ++x) {

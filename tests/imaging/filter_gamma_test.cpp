@@ -19,7 +19,7 @@ struct ExponentCase {
 class GammaExponentCases : public testing::TestWithParam<ExponentCase> {};
 
 TEST_P(GammaExponentCases, FollowsTheTwoRanges) {
-  EXPECT_DOUBLE_EQ(GammaExponent(GetParam().gamma), GetParam().exponent);
+  EXPECT_DOUBLE_EQ(imaging::GammaExponent(GetParam().gamma), GetParam().exponent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, GammaExponentCases,
@@ -36,7 +36,7 @@ TestImage Grey8(std::initializer_list<uint8_t> values) {
 
 TEST(Gamma8, FiftyIsTheSquareRoot) {
   TestImage image = Grey8({64, 0, 255});
-  ValueBlock block{50, 10};
+  imaging::ValueBlock block{50, 10};
   EXPECT_EQ(RunInPlace(Gamma8, image, block), 1);
   EXPECT_EQ(image.Byte(0, 0), 127);
   EXPECT_EQ(image.Byte(1, 0), 0);
@@ -45,7 +45,7 @@ TEST(Gamma8, FiftyIsTheSquareRoot) {
 
 TEST(Gamma8, ZeroTurnsTheWholePictureWhite) {
   TestImage image = Grey8({0, 1, 128, 255});
-  ValueBlock block{0, 10};
+  imaging::ValueBlock block{0, 10};
   RunInPlace(Gamma8, image, block);
   for (int x = 0; x < 4; ++x) EXPECT_EQ(image.Byte(x, 0), 255) << x;
 }
@@ -56,7 +56,7 @@ TEST(GammaRgb24, ZeroKeepsBlackThroughTheExponentLimit) {
     image.Byte(0, 0, c) = 0;
     image.Byte(1, 0, c) = 1;
   }
-  ValueBlock block{0, 10};
+  imaging::ValueBlock block{0, 10};
   RunInPlace(GammaRgb24, image, block);
   for (int c = 0; c < 3; ++c) {
     EXPECT_EQ(image.Byte(0, 0, c), 0);
@@ -69,7 +69,7 @@ TEST(GammaRgb24, KeepsTheFourthByte) {
   TestImage image(3, 2, 4);
   image.FillRandom(9);
   TestImage before = image;
-  ValueBlock block{150, 10};
+  imaging::ValueBlock block{150, 10};
   RunInPlace(GammaRgb24, image, block);
   for (int y = 0; y < 2; ++y) {
     for (int x = 0; x < 3; ++x) {
@@ -87,9 +87,9 @@ TEST(Gamma16, EveryValueFollowsTheRule) {
   for (int32_t gamma : {0, 30, 50, 150, 200}) {
     TestImage image(1030, 1, 2);
     for (int x = 0; x < 1030; ++x) image.Word(x, 0) = static_cast<uint16_t>(x);
-    ValueBlock block{gamma, 10};
+    imaging::ValueBlock block{gamma, 10};
     RunInPlace(Gamma16, image, block);
-    const double exponent = GammaExponent(gamma);
+    const double exponent = imaging::GammaExponent(gamma);
     for (int x = 0; x < 1024; ++x) {
       const auto expected = static_cast<int32_t>(std::pow(x / 1024.0, exponent) * 1023);
       ASSERT_EQ(image.Word(x, 0), expected) << gamma << " " << x;
@@ -102,7 +102,7 @@ TEST(Gamma16, ZeroMakesEveryValueTheMaximum) {
   TestImage image(2, 1, 2);
   image.Word(0, 0) = 0;
   image.Word(1, 0) = 500;
-  ValueBlock block{0, 10};
+  imaging::ValueBlock block{0, 10};
   RunInPlace(Gamma16, image, block);
   EXPECT_EQ(image.Word(0, 0), 1023);
   EXPECT_EQ(image.Word(1, 0), 1023);
@@ -114,7 +114,7 @@ TEST(GammaRgb48, ChangesColourChannelsAndKeepsTheFourthWord) {
     for (int c = 0; c < 3; ++c) image.Word(x, 0, c) = 256;
     image.Word(x, 0, 3) = 0xBEEF;
   }
-  ValueBlock block{50, 10};
+  imaging::ValueBlock block{50, 10};
   RunInPlace(GammaRgb48, image, block);
   for (int x = 0; x < 2; ++x) {
     for (int c = 0; c < 3; ++c) EXPECT_EQ(image.Word(x, 0, c), 511);  // 0.5 * 1023

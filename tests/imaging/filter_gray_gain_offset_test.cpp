@@ -12,7 +12,7 @@ namespace {
 using filter_test::RunInPlace;
 using filter_test::TestImage;
 
-GrayBlock UniformBlock(int32_t gain, int32_t offset, int32_t bitDepth, int32_t mode = 3) {
+imaging::GrayBlock UniformBlock(int32_t gain, int32_t offset, int32_t bitDepth, int32_t mode = 3) {
   return {mode, {gain, gain, gain, gain}, {offset, offset, offset, offset}, bitDepth};
 }
 
@@ -30,7 +30,7 @@ TEST_P(GrayGainOffset8Cases, MapsValue) {
   TestImage image(4, 4, 1);
   for (int32_t y = 0; y < 4; ++y)
     for (int32_t x = 0; x < 4; ++x) image.Byte(x, y) = static_cast<uint8_t>(c.value);
-  GrayBlock block = UniformBlock(c.gain, c.offset, 8);
+  imaging::GrayBlock block = UniformBlock(c.gain, c.offset, 8);
   EXPECT_EQ(RunInPlace(GrayGainOffset8, image, block), 1);
   for (int32_t y = 0; y < 4; ++y)
     for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(image.Byte(x, y), c.expected);
@@ -54,7 +54,7 @@ TEST(GrayGainOffset8, PositionsFollowModeAndParities) {
   };
   for (int32_t mode = 0; mode < 4; ++mode) {
     TestImage image(5, 4, 1);
-    GrayBlock block{mode, {0, 0, 0, 0}, {1, 2, 3, 4}, 8};
+    imaging::GrayBlock block{mode, {0, 0, 0, 0}, {1, 2, 3, 4}, 8};
     RunInPlace(GrayGainOffset8, image, block);
     for (int32_t y = 0; y < 4; ++y) {
       for (int32_t x = 0; x < 5; ++x) {
@@ -70,7 +70,7 @@ TEST(GrayGainOffset8, EachPositionTakesItsOwnGain) {
   TestImage image(2, 2, 1);
   for (int32_t y = 0; y < 2; ++y)
     for (int32_t x = 0; x < 2; ++x) image.Byte(x, y) = 100;
-  GrayBlock block{2, {64, 128, 192, 256}, {0, 0, 0, 5}, 8};  // mode 2: R G1 / G2 B
+  imaging::GrayBlock block{2, {64, 128, 192, 256}, {0, 0, 0, 5}, 8};  // mode 2: R G1 / G2 B
   RunInPlace(GrayGainOffset8, image, block);
   EXPECT_EQ(image.Byte(0, 0), 50);
   EXPECT_EQ(image.Byte(1, 0), 100);
@@ -89,7 +89,7 @@ TEST_P(GrayGainOffset16Maximum, ClampsToTheGreyMaximum) {
   TestImage image(2, 2, 2);
   for (int32_t y = 0; y < 2; ++y)
     for (int32_t x = 0; x < 2; ++x) image.Word(x, y) = 60000;
-  GrayBlock block = UniformBlock(255, 100, GetParam().bitDepth);
+  imaging::GrayBlock block = UniformBlock(255, 100, GetParam().bitDepth);
   RunInPlace(GrayGainOffset16, image, block);
   EXPECT_EQ(image.Word(0, 0), GetParam().maximum);
   EXPECT_EQ(image.Word(1, 1), GetParam().maximum);
@@ -104,7 +104,7 @@ TEST(GrayGainOffset16, MeasuredGainsAboveTheSettingRangeDoNotOverflow) {
   TestImage image(2, 1, 2);
   image.Word(0, 0) = 65535;
   image.Word(1, 0) = 3;
-  GrayBlock block = UniformBlock(8000000, 0, 16);
+  imaging::GrayBlock block = UniformBlock(8000000, 0, 16);
   RunInPlace(GrayGainOffset16, image, block);
   EXPECT_EQ(image.Word(0, 0), 65535);
   EXPECT_EQ(image.Word(1, 0), 65535);  // 3 * 8000000 / 128 = 187500, clamped
@@ -119,7 +119,7 @@ TEST(GrayGainOffset16, OddWidthRowsDoNotShift) {
     for (int32_t x = 0; x < 5; ++x) image.Word(x, y) = static_cast<uint16_t>(100 + 10 * y + x);
     image.Word(5, y) = 0xABCD;  // the padding word
   }
-  GrayBlock block{0, {128, 128, 128, 128}, {1000, 0, 0, 500}, 10};  // mode 0: G1 R / B G2
+  imaging::GrayBlock block{0, {128, 128, 128, 128}, {1000, 0, 0, 500}, 10};  // mode 0: G1 R / B G2
   RunInPlace(GrayGainOffset16, image, block);
   for (int32_t y = 0; y < 3; ++y) {
     for (int32_t x = 0; x < 5; ++x) {
@@ -134,7 +134,7 @@ TEST(GrayGainOffset16, OddWidthRowsDoNotShift) {
 
 // The rule written per sample, with the position table spelled out by mode: [mode][row & 1][column
 // & 1] as R = 0, G1 = 1, G2 = 2, B = 3.
-int32_t ExpectedGrey(const GrayBlock& block, int32_t row, int32_t column, int64_t value,
+int32_t ExpectedGrey(const imaging::GrayBlock& block, int32_t row, int32_t column, int64_t value,
                      int32_t maximum) {
   static const int32_t kPosition[4][2][2] = {
       {{1, 0}, {3, 2}}, {{3, 2}, {1, 0}}, {{0, 1}, {2, 3}}, {{2, 3}, {0, 1}}};
@@ -171,14 +171,14 @@ class GrayGainOffsetRandom : public testing::TestWithParam<RandomGreyCase> {
         source.FillRandom(mode + 1);
       }
       TestImage dest = source;
-      GrayBlock block{mode, {}, {}, words ? 10 : 8};
+      imaging::GrayBlock block{mode, {}, {}, words ? 10 : 8};
       for (int32_t p = 0; p < 4; ++p) {
         block.gain[p] = gain(random);
         block.offset[p] = offset(random);
       }
-      GrayBlock* pointer = &block;
+      imaging::GrayBlock* pointer = &block;
       const RECT rect = c.rect;
-      const RasterKernel kernel = words ? GrayGainOffset16 : GrayGainOffset8;
+      const imaging::RasterKernel kernel = words ? GrayGainOffset16 : GrayGainOffset8;
       kernel(dest.Bits(), source.Bits(), &rect, rect.left, rect.top, dest.BytesPerPixel(),
              source.BytesPerPixel(), dest.Stride(), source.Stride(), &pointer, nullptr);
       const int32_t maximum = words ? 1023 : 255;

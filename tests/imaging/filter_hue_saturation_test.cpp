@@ -27,7 +27,7 @@ Rgb Rotate24(Rgb in, int32_t hue, int32_t saturation) {
   image.Byte(0, 0, 0) = static_cast<uint8_t>(in.blue);
   image.Byte(0, 0, 1) = static_cast<uint8_t>(in.green);
   image.Byte(0, 0, 2) = static_cast<uint8_t>(in.red);
-  HueSaturationBlock block{hue, 0, saturation, 10};
+  imaging::HueSaturationBlock block{hue, 0, saturation, 10};
   EXPECT_EQ(RunInPlace(HueSaturationRgb24, image, block), 1);
   return {image.Byte(0, 0, 2), image.Byte(0, 0, 1), image.Byte(0, 0, 0)};
 }
@@ -93,7 +93,7 @@ TEST(HueSaturationRgb24, KeepsTheFourthByteOf32BitPixels) {
   TestImage image(6, 3, 4);
   image.FillRandom(21);
   TestImage before = image;
-  HueSaturationBlock block{77, 0, 40, 10};
+  imaging::HueSaturationBlock block{77, 0, 40, 10};
   RunInPlace(HueSaturationRgb24, image, block);
   bool anyChanged = false;
   for (int y = 0; y < 3; ++y) {
@@ -113,7 +113,7 @@ TEST(HueSaturationRgb48, WorksOnTheTopEightBits) {
     for (int c = 0; c < 3; ++c) image.Word(x, 0, c) = in[x][c];
     image.Word(x, 0, 3) = 0x1234;
   }
-  HueSaturationBlock block{120, 0, 0, 10};
+  imaging::HueSaturationBlock block{120, 0, 0, 10};
   RunInPlace(HueSaturationRgb48, image, block);
   // (200, 100, 100) becomes (101, 200, 100).
   EXPECT_EQ(image.Word(0, 0, 2), 101 << 2);
@@ -127,8 +127,8 @@ TEST(HueSaturationRgb48, WorksOnTheTopEightBits) {
   for (int x = 0; x < 2; ++x) EXPECT_EQ(image.Word(x, 0, 3), 0x1234);
 }
 
-TEST(CHueSaturationTables, RebuildsOnlyForANewSaturation) {
-  CHueSaturationTables tables;
+TEST(HueSaturationTables, RebuildsOnlyForANewSaturation) {
+  imaging::HueSaturationTables tables;
   EXPECT_EQ(tables.Saturation(), 0);
   EXPECT_EQ(tables.SaturatedChroma()[100], 100);
   tables.Prepare(255);
@@ -140,13 +140,13 @@ TEST(CHueSaturationTables, RebuildsOnlyForANewSaturation) {
 }
 
 // A camera's kept tables give the same pictures as tables made per call, across changes.
-TEST(CHueSaturationTables, KeptTablesEqualPerCallTables) {
-  CHueSaturationTables cameraTables;
+TEST(HueSaturationTables, KeptTablesEqualPerCallTables) {
+  imaging::HueSaturationTables cameraTables;
   for (int32_t saturation : {0, 100, 100, -200, 255, 0}) {
     TestImage kept(16, 4, 3);
     kept.FillRandom(static_cast<uint32_t>(saturation + 1000));
     TestImage perCall = kept;
-    HueSaturationBlock block{33, 0, saturation, 10};
+    imaging::HueSaturationBlock block{33, 0, saturation, 10};
     RunInPlace(HueSaturationRgb24, kept, block, &cameraTables);
     RunInPlace(HueSaturationRgb24, perCall, block);
     EXPECT_TRUE(kept.SameBytes(perCall)) << saturation;

@@ -20,7 +20,7 @@ using filter_test::TestImage;
 
 struct ColourKernel {
   const char* name;
-  RasterKernel kernel;
+  imaging::RasterKernel kernel;
   bool words;  // 48/64-bit kernel
   int32_t value;
 };
@@ -43,13 +43,13 @@ class ColourKernels : public testing::TestWithParam<ColourKernel> {
     const ColourKernel& k = GetParam();
     if (k.kernel == SharpenRgb24 || k.kernel == SharpenRgb48) {
       const TestImage source = image;
-      ValueBlock block{k.value, 10};
+      imaging::ValueBlock block{k.value, 10};
       RunKernel(k.kernel, image, source, block);
     } else if (k.kernel == HueSaturationRgb24 || k.kernel == HueSaturationRgb48) {
-      HueSaturationBlock block{k.value, 0, -k.value / 2, 10};
+      imaging::HueSaturationBlock block{k.value, 0, -k.value / 2, 10};
       filter_test::RunInPlace(k.kernel, image, block);
     } else {
-      ValueBlock block{k.value, 10};
+      imaging::ValueBlock block{k.value, 10};
       filter_test::RunInPlace(k.kernel, image, block);
     }
   }
@@ -109,13 +109,13 @@ TEST(ColourKernels, SourceRectangleToDestinationPosition) {
   TestImage source(12, 10, 3);
   source.FillRandom(12);
   TestImage inPlace = source;
-  ValueBlock block{-30, 10};
+  imaging::ValueBlock block{-30, 10};
   filter_test::RunInPlace(BrightnessRgb24, inPlace, block);
 
   TestImage dest(20, 16, 4);
   dest.FillRandom(13);
   TestImage destBefore = dest;
-  ValueBlock* pointer = &block;
+  imaging::ValueBlock* pointer = &block;
   const RECT rect{2, 3, 9, 8};
   BrightnessRgb24(dest.Bits(), source.Bits(), &rect, 5, 6, dest.BytesPerPixel(),
                   source.BytesPerPixel(), dest.Stride(), source.Stride(), &pointer, nullptr);

@@ -26,7 +26,7 @@ int32_t SharpenRule(Read read, int32_t x, int32_t y, int32_t strength, int32_t m
 
 struct SharpenCase {
   const char* name;
-  RasterKernel kernel;
+  imaging::RasterKernel kernel;
   int32_t bytesPerPixel;
   int32_t channels;
   bool words;
@@ -59,7 +59,7 @@ TEST_P(SharpenKernels, InteriorFollowsTheRuleAndTheBorderIsUntouched) {
     TestImage dest(width, height, kind.bytesPerPixel);
     dest.FillRandom(99);  // what the result buffer held before the step
     TestImage before = dest;
-    ValueBlock block{strength, 10};
+    imaging::ValueBlock block{strength, 10};
     EXPECT_EQ(RunKernel(kind.kernel, dest, source, block), 1);
     for (int32_t y = 0; y < height; ++y) {
       for (int32_t x = 0; x < width; ++x) {
@@ -93,7 +93,7 @@ TEST_P(SharpenKernels, UniformPictureIsUnchanged) {
         }
       }
   TestImage dest = source;
-  ValueBlock block{30, 10};
+  imaging::ValueBlock block{30, 10};
   RunKernel(kind.kernel, dest, source, block);
   EXPECT_TRUE(dest.SameBytes(source));
 }
@@ -117,7 +117,7 @@ TEST(Sharpen8, OneBrightPixel) {
     for (int32_t x = 0; x < 10; ++x) source.Byte(x, y) = 50;
   source.Byte(4, 4) = 146;
   TestImage dest = source;
-  ValueBlock block{5, 10};
+  imaging::ValueBlock block{5, 10};
   RunKernel(Sharpen8, dest, source, block);
   for (int32_t y = 2; y < 8; ++y) {
     for (int32_t x = 2; x < 8; ++x) {
@@ -134,7 +134,7 @@ TEST(Sharpen16, ValuesAboveTheMaximumCountAsTheMaximum) {
   for (int32_t y = 0; y < 6; ++y)
     for (int32_t x = 0; x < 6; ++x) source.Word(x, y) = 2000;
   TestImage dest = source;
-  ValueBlock block{20, 10};
+  imaging::ValueBlock block{20, 10};
   RunKernel(Sharpen16, dest, source, block);
   for (int32_t y = 0; y < 6; ++y) {
     for (int32_t x = 0; x < 6; ++x) {
@@ -148,7 +148,7 @@ TEST(Sharpen8, PicturesOfFourOrFewerRowsAreLeftAlone) {
   TestImage source(10, 4, 1);
   source.FillRandom(5);
   TestImage dest(10, 4, 1);
-  ValueBlock block{30, 10};
+  imaging::ValueBlock block{30, 10};
   RunKernel(Sharpen8, dest, source, block);
   EXPECT_TRUE(dest.SameBytes(TestImage(10, 4, 1)));
 }
@@ -156,7 +156,7 @@ TEST(Sharpen8, PicturesOfFourOrFewerRowsAreLeftAlone) {
 // Deeper 16-bit channels: up to 11 bits the sums still fit the narrow lanes, from 12 bits they take
 // wide ones. Words are random over the whole 16-bit range, so values above the maximum occur too.
 struct DepthCase {
-  RasterKernel kernel;
+  imaging::RasterKernel kernel;
   int32_t bytesPerPixel;
   int32_t channels;
   int32_t bitDepth;
@@ -171,7 +171,7 @@ TEST_P(SharpenBitDepths, InteriorFollowsTheRule) {
     TestImage source(width, height, c.bytesPerPixel);
     source.FillRandomWords(static_cast<uint32_t>(c.bitDepth), 65536);
     TestImage dest(width, height, c.bytesPerPixel);
-    ValueBlock block{23, c.bitDepth};
+    imaging::ValueBlock block{23, c.bitDepth};
     RunKernel(c.kernel, dest, source, block);
     for (int32_t y = 2; y < height - 2; ++y) {
       for (int32_t x = 2; x < width - 2; ++x) {

@@ -62,8 +62,8 @@ class TestImage {
 
 // Runs a kernel over the whole of source into dest at (0, 0), the way the pipeline applies it.
 template <typename Block>
-int32_t RunKernel(RasterKernel kernel, TestImage& dest, const TestImage& source, Block& block,
-                  void* param2 = nullptr) {
+int32_t RunKernel(imaging::RasterKernel kernel, TestImage& dest, const TestImage& source,
+                  Block& block, void* param2 = nullptr) {
   Block* blockPointer = &block;
   const RECT rect = source.Whole();
   return kernel(dest.Bits(), source.Bits(), &rect, 0, 0, dest.BytesPerPixel(),
@@ -72,7 +72,8 @@ int32_t RunKernel(RasterKernel kernel, TestImage& dest, const TestImage& source,
 
 // Runs a kernel in place over the whole image.
 template <typename Block>
-int32_t RunInPlace(RasterKernel kernel, TestImage& image, Block& block, void* param2 = nullptr) {
+int32_t RunInPlace(imaging::RasterKernel kernel, TestImage& image, Block& block,
+                   void* param2 = nullptr) {
   return RunKernel(kernel, image, image, block, param2);
 }
 

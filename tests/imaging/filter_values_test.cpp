@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace filter_values;
+using namespace imaging;
 
 // The block as the settings store and the image filter dialog see it: 28 integers in a row.
 FILTERBLOCK BlockOfIndices() {
@@ -39,7 +39,7 @@ TEST_P(StoredValues, SitInTheirPlaceAndTakeTheirRangeOnly) {
   EXPECT_EQ(ReadFromFilterBlock(block, c.id), 1000 + c.index);
 
   for (int32_t value : {c.min, c.max, (c.min + c.max) / 2}) {
-    ASSERT_EQ(WriteToFilterBlock(block, c.id, value), WriteResult::Stored) << value;
+    ASSERT_EQ(WriteToFilterBlock(block, c.id, value), WriteResult::kStored) << value;
     EXPECT_EQ(ReadFromFilterBlock(block, c.id), value);
     EXPECT_EQ(reinterpret_cast<const int32_t*>(&block)[c.index], value);
   }
@@ -47,7 +47,7 @@ TEST_P(StoredValues, SitInTheirPlaceAndTakeTheirRangeOnly) {
   const FILTERBLOCK before = block;
   for (int32_t value : {c.min - 1, c.max + 1, INT_MIN, INT_MAX, -1 - c.max}) {
     if (value >= c.min && value <= c.max) continue;
-    EXPECT_EQ(WriteToFilterBlock(block, c.id, value), WriteResult::Refused) << value;
+    EXPECT_EQ(WriteToFilterBlock(block, c.id, value), WriteResult::kRefused) << value;
     EXPECT_TRUE(SameBlock(block, before)) << value;
   }
 }
@@ -95,7 +95,7 @@ TEST(BayerGainRGB, UnpacksBytesZeroToTwoAndIgnoresTheTopByte) {
   FILTERBLOCK block = BlockOfIndices();
   const FILTERBLOCK before = block;
   const int32_t packed = static_cast<int32_t>(0xFFC86432u);  // top byte set: a negative value
-  ASSERT_EQ(WriteToFilterBlock(block, kBayerGainRGB, packed), WriteResult::Stored);
+  ASSERT_EQ(WriteToFilterBlock(block, kBayerGainRGB, packed), WriteResult::kStored);
   EXPECT_EQ(block.nBayerGainRed, 0x32);
   EXPECT_EQ(block.nBayerGainGreen, 0x64);
   EXPECT_EQ(block.nBayerGainBlue, 0xC8);
@@ -110,10 +110,10 @@ TEST(BayerGainRGB, UnpacksBytesZeroToTwoAndIgnoresTheTopByte) {
 TEST(BayerGainAuto, StoresOneForAnyValueButZeroAndLeavesTheSingleShotFlags) {
   FILTERBLOCK block = BlockOfIndices();
   for (int32_t value : {5, -1, INT_MIN, 1}) {
-    ASSERT_EQ(WriteToFilterBlock(block, kBayerGainAuto, value), WriteResult::Stored);
+    ASSERT_EQ(WriteToFilterBlock(block, kBayerGainAuto, value), WriteResult::kStored);
     EXPECT_EQ(ReadFromFilterBlock(block, kBayerGainAuto), 1) << value;
   }
-  ASSERT_EQ(WriteToFilterBlock(block, kBayerGainAuto, 0), WriteResult::Stored);
+  ASSERT_EQ(WriteToFilterBlock(block, kBayerGainAuto, 0), WriteResult::kStored);
   EXPECT_EQ(block.nBayerGainAuto, 0);
   EXPECT_EQ(block.nBalanceOnce1, 1020);
   EXPECT_EQ(block.nBalanceOnce2, 1021);
@@ -126,7 +126,7 @@ TEST(FilterBlock, DoesNotHoldTheAnalogValuesOrUnknownNumbers) {
                                                    kColorGainGreen2, kColorGainBlue, kExposureTime,
                                                    0, 29, -1, INT_MIN}) {
     EXPECT_EQ(ReadFromFilterBlock(block, id), std::nullopt) << id;
-    EXPECT_EQ(WriteToFilterBlock(block, id, 0), WriteResult::NotInBlock) << id;
+    EXPECT_EQ(WriteToFilterBlock(block, id, 0), WriteResult::kNotInBlock) << id;
   }
   EXPECT_TRUE(SameBlock(block, before));
 }

@@ -11,7 +11,7 @@ namespace {
 
 using filter_test::TestImage;
 
-RawFrameView ViewOf(const TestImage& image) {
+imaging::RawFrameView ViewOf(const TestImage& image) {
   return {image.Bits(), image.Width(), image.Height(), image.Stride(), image.BytesPerPixel()};
 }
 
@@ -21,7 +21,7 @@ void Fill8(TestImage& image, RECT rect, uint8_t value) {
 }
 
 TEST(ExposureRegions, FullFrameRectanglesInStoredRows) {
-  const std::array<RECT, 5> regions = ExposureRegions(1600, 1200);
+  const std::array<RECT, 5> regions = imaging::ExposureRegions(1600, 1200);
   const RECT expected[5] = {
       {160, 960, 320, 1080},    // lower left
       {160, 120, 320, 240},     // upper left
@@ -41,7 +41,7 @@ TEST(ExposureRegions, FullFrameRectanglesInStoredRows) {
 TEST(MeasureExposureRegions, ReadsEachRegion8And16Bit) {
   TestImage frame8(100, 60, 1);
   TestImage frame16(100, 60, 2);
-  const std::array<RECT, 5> regions = ExposureRegions(100, 60);
+  const std::array<RECT, 5> regions = imaging::ExposureRegions(100, 60);
   const uint8_t levels[5] = {10, 60, 120, 170, 230};
   for (int i = 0; i < 5; ++i) {
     Fill8(frame8, regions[i], levels[i]);
@@ -49,8 +49,8 @@ TEST(MeasureExposureRegions, ReadsEachRegion8And16Bit) {
       for (int32_t x = regions[i].left; x < regions[i].right; ++x)
         frame16.Word(x, y) = static_cast<uint16_t>(levels[i] << 2 | 3);
   }
-  const std::array<int32_t, 5> means8 = MeasureExposureRegions(ViewOf(frame8));
-  const std::array<int32_t, 5> means16 = MeasureExposureRegions(ViewOf(frame16));
+  const std::array<int32_t, 5> means8 = imaging::MeasureExposureRegions(ViewOf(frame8));
+  const std::array<int32_t, 5> means16 = imaging::MeasureExposureRegions(ViewOf(frame16));
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(means8[i], levels[i]) << i;
     EXPECT_EQ(means16[i], levels[i]) << i;
@@ -61,7 +61,7 @@ TEST(MeasureExposureRegions, ReadsEachRegion8And16Bit) {
 TEST(MeasureExposureRegions, LowerRegionsLieInTheLastStoredRows) {
   TestImage frame(200, 100, 1);
   Fill8(frame, {0, 70, 200, 100}, 250);
-  const std::array<int32_t, 5> means = MeasureExposureRegions(ViewOf(frame));
+  const std::array<int32_t, 5> means = imaging::MeasureExposureRegions(ViewOf(frame));
   EXPECT_EQ(means[0], 250);
   EXPECT_EQ(means[3], 250);
   EXPECT_EQ(means[1], 0);
@@ -79,9 +79,9 @@ TEST(MeasureExposureRegions, MatchesTheApplyOperationOnCallerRectangles) {
     for (int32_t y = 0; y < raw.Height(); ++y)
       for (int32_t b = 0; b < raw.Stride(); ++b)
         raw.Bits()[y * raw.Stride() + b] = static_cast<uint8_t>(y * 2 + b / 5);
-    const RawFrameView view{raw.Bits(), raw.Width(), raw.Height(), raw.Stride(),
-                            raw.BytesPerPixel()};
-    const std::array<int32_t, 5> means = MeasureExposureRegions(view);
+    const imaging::RawFrameView view{raw.Bits(), raw.Width(), raw.Height(), raw.Stride(),
+                                     raw.BytesPerPixel()};
+    const std::array<int32_t, 5> means = imaging::MeasureExposureRegions(view);
     const double fractions[5][4] = {{0.1, 0.1, 0.2, 0.2},
                                     {0.1, 0.8, 0.2, 0.9},
                                     {0.45, 0.45, 0.55, 0.55},
@@ -107,7 +107,7 @@ struct LadderCase {
 class ExposureLadder : public testing::TestWithParam<LadderCase> {};
 
 TEST_P(ExposureLadder, AccumulatesOneStepPerRegion) {
-  EXPECT_NEAR(ExposureFactor(GetParam().means), GetParam().factor, 1e-12);
+  EXPECT_NEAR(imaging::ExposureFactor(GetParam().means), GetParam().factor, 1e-12);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         LadderCase{{210, 210, 210, 210, 210}, 0.25}, LadderCase{{20, 20, 20, 20, 20}, 1.5}));
 
 TEST(ExposureFactor, AllBrightComesOutJustBelowAQuarter) {
-  const double factor = ExposureFactor({210, 210, 210, 210, 210});
+  const double factor = imaging::ExposureFactor({210, 210, 210, 210, 210});
   EXPECT_LT(factor, 0.25);
   EXPECT_GT(factor, 0.2499);
 }
@@ -137,13 +137,13 @@ class ExposureSteps : public testing::TestWithParam<StepCase> {};
 
 TEST_P(ExposureSteps, GainAndExposure) {
   const StepCase c = GetParam();
-  EXPECT_EQ(NextGlobalGain(c.current, c.factor), c.gain);
-  EXPECT_EQ(NextExposureTime(c.current, c.factor), c.exposure);
+  EXPECT_EQ(imaging::NextGlobalGain(c.current, c.factor), c.gain);
+  EXPECT_EQ(imaging::NextExposureTime(c.current, c.factor), c.exposure);
 }
 
-const double kAllBright = ExposureFactor({210, 210, 210, 210, 210});
-const double kAllDark = ExposureFactor({20, 20, 20, 20, 20});
-const double kNearlyDark = ExposureFactor({20, 60, 128, 128, 128});  // 1.15
+const double kAllBright = imaging::ExposureFactor({210, 210, 210, 210, 210});
+const double kAllDark = imaging::ExposureFactor({20, 20, 20, 20, 20});
+const double kNearlyDark = imaging::ExposureFactor({20, 60, 128, 128, 128});  // 1.15
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ExposureSteps,
@@ -159,36 +159,39 @@ INSTANTIATE_TEST_SUITE_P(
                     StepCase{1.2, 3, 4, 2}));     // gain held at 4; y = 1498
 
 TEST(NextGlobalGain, SmallGainsRiseToAtLeastFour) {
-  EXPECT_EQ(NextGlobalGain(0, 1.2), 4);  // 4 * 1.2 = 4.8, truncated to 4
-  EXPECT_EQ(NextGlobalGain(4, 1.25), 5);
-  EXPECT_EQ(NextGlobalGain(0, 0.25), 1);  // only a rising factor is held at 4
+  EXPECT_EQ(imaging::NextGlobalGain(0, 1.2), 4);  // 4 * 1.2 = 4.8, truncated to 4
+  EXPECT_EQ(imaging::NextGlobalGain(4, 1.25), 5);
+  EXPECT_EQ(imaging::NextGlobalGain(0, 0.25), 1);  // only a rising factor is held at 4
 }
 
 TEST(AutoExposureStep, BrightAndDarkFrames) {
   TestImage bright8(40, 30, 1);
   Fill8(bright8, bright8.Whole(), 250);
-  EXPECT_EQ(AutoExposureStep(ViewOf(bright8), kAutoExposureGain, 400), 99);
-  EXPECT_EQ(AutoExposureStep(ViewOf(bright8), kAutoExposureTime, 1000), 1190);
+  EXPECT_EQ(imaging::AutoExposureStep(ViewOf(bright8), imaging::kAutoExposureGain, 400), 99);
+  EXPECT_EQ(imaging::AutoExposureStep(ViewOf(bright8), imaging::kAutoExposureTime, 1000), 1190);
 
   TestImage dark16(40, 30, 2);
   dark16.FillRandomWords(4, 100);  // levels 0 .. 24
-  EXPECT_EQ(AutoExposureStep(ViewOf(dark16), kAutoExposureGain, 2), 6);
-  EXPECT_EQ(AutoExposureStep(ViewOf(dark16), kAutoExposureTime, 2), 2);
+  EXPECT_EQ(imaging::AutoExposureStep(ViewOf(dark16), imaging::kAutoExposureGain, 2), 6);
+  EXPECT_EQ(imaging::AutoExposureStep(ViewOf(dark16), imaging::kAutoExposureTime, 2), 2);
 
   TestImage midGrey(40, 30, 1);
   Fill8(midGrey, midGrey.Whole(), 128);
-  EXPECT_EQ(AutoExposureStep(ViewOf(midGrey), kAutoExposureGain, 400), std::nullopt);
-  EXPECT_EQ(AutoExposureStep(ViewOf(midGrey), kAutoExposureTime, 400), std::nullopt);
+  EXPECT_EQ(imaging::AutoExposureStep(ViewOf(midGrey), imaging::kAutoExposureGain, 400),
+            std::nullopt);
+  EXPECT_EQ(imaging::AutoExposureStep(ViewOf(midGrey), imaging::kAutoExposureTime, 400),
+            std::nullopt);
 }
 
 TEST(AutoExposureStep, OffUnknownModeOrNoPixelsChangeNothing) {
   TestImage bright(40, 30, 1);
   Fill8(bright, bright.Whole(), 250);
-  EXPECT_EQ(AutoExposureStep(ViewOf(bright), kAutoExposureOff, 400), std::nullopt);
-  EXPECT_EQ(AutoExposureStep(ViewOf(bright), 3, 400), std::nullopt);
-  RawFrameView none = ViewOf(bright);
+  EXPECT_EQ(imaging::AutoExposureStep(ViewOf(bright), imaging::kAutoExposureOff, 400),
+            std::nullopt);
+  EXPECT_EQ(imaging::AutoExposureStep(ViewOf(bright), 3, 400), std::nullopt);
+  imaging::RawFrameView none = ViewOf(bright);
   none.bits = nullptr;
-  EXPECT_EQ(AutoExposureStep(none, kAutoExposureGain, 400), std::nullopt);
+  EXPECT_EQ(imaging::AutoExposureStep(none, imaging::kAutoExposureGain, 400), std::nullopt);
 }
 
 }  // namespace

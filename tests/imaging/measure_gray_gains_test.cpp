@@ -17,13 +17,13 @@ char PositionAt(int32_t mode, int32_t row, int32_t column) {
 int32_t IndexOf(char position) {
   switch (position) {
     case 'R':
-      return kCellR;
+      return imaging::kCellR;
     case '1':
-      return kCellG1;
+      return imaging::kCellG1;
     case '2':
-      return kCellG2;
+      return imaging::kCellG2;
     default:
-      return kCellB;
+      return imaging::kCellB;
   }
 }
 
@@ -35,14 +35,14 @@ void FillPositions(int32_t mode, int32_t width, int32_t height, const int32_t (&
     for (int32_t x = 0; x < width; ++x) write(x, y, levels[IndexOf(PositionAt(mode, y, x))]);
 }
 
-int32_t Measure(TestImage& raw, GrayBlock& block) {
-  GrayBlock* pointer = &block;
+int32_t Measure(TestImage& raw, imaging::GrayBlock& block) {
+  imaging::GrayBlock* pointer = &block;
   const RECT rect = raw.Whole();
   return MeasureGrayGains(raw.Bits(), raw.Bits(), &rect, 0, 0, raw.BytesPerPixel(),
                           raw.BytesPerPixel(), raw.Stride(), raw.Stride(), &pointer, nullptr);
 }
 
-GrayBlock StartBlock(int32_t mode, int32_t bitDepth) {
+imaging::GrayBlock StartBlock(int32_t mode, int32_t bitDepth) {
   return {mode, {128, 128, 128, 128}, {1, 2, 3, 4}, bitDepth};
 }
 
@@ -54,12 +54,12 @@ TEST_P(GrayGainModes, BringsEveryPositionToTheBrightest8) {
   const int32_t levels[4] = {100, 200, 200, 50};  // R, G1, G2, B
   FillPositions(mode, 6, 4, levels,
                 [&](int32_t x, int32_t y, int32_t v) { raw.Byte(x, y) = static_cast<uint8_t>(v); });
-  GrayBlock block = StartBlock(mode, 8);
+  imaging::GrayBlock block = StartBlock(mode, 8);
   EXPECT_EQ(Measure(raw, block), 1);
-  EXPECT_EQ(block.gain[kCellR], 256);
-  EXPECT_EQ(block.gain[kCellG1], 128);
-  EXPECT_EQ(block.gain[kCellG2], 128);
-  EXPECT_EQ(block.gain[kCellB], 512);
+  EXPECT_EQ(block.gain[imaging::kCellR], 256);
+  EXPECT_EQ(block.gain[imaging::kCellG1], 128);
+  EXPECT_EQ(block.gain[imaging::kCellG2], 128);
+  EXPECT_EQ(block.gain[imaging::kCellB], 512);
   const int32_t offsets[4] = {1, 2, 3, 4};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(block.offset[i], offsets[i]);
 }
@@ -71,12 +71,12 @@ TEST_P(GrayGainModes, BringsEveryPositionToTheBrightest16) {
   FillPositions(mode, 5, 3, levels, [&](int32_t x, int32_t y, int32_t v) {
     raw.Word(x, y) = static_cast<uint16_t>(v);
   });
-  GrayBlock block = StartBlock(mode, 10);
+  imaging::GrayBlock block = StartBlock(mode, 10);
   EXPECT_EQ(Measure(raw, block), 1);
-  EXPECT_EQ(block.gain[kCellR], 256);
-  EXPECT_EQ(block.gain[kCellG1], 128);
-  EXPECT_EQ(block.gain[kCellG2], 128);
-  EXPECT_EQ(block.gain[kCellB], 512);
+  EXPECT_EQ(block.gain[imaging::kCellR], 256);
+  EXPECT_EQ(block.gain[imaging::kCellG1], 128);
+  EXPECT_EQ(block.gain[imaging::kCellG2], 128);
+  EXPECT_EQ(block.gain[imaging::kCellB], 512);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, GrayGainModes, testing::Values(0, 1, 2, 3));
@@ -92,12 +92,12 @@ TEST(MeasureGrayGains, LeavesOutBlackAndSaturatedSamples) {
     raw.Byte(x, 0) = raw.Byte(x, 1) = 255;
     raw.Byte(x, 2) = raw.Byte(x, 3) = 0;
   }
-  GrayBlock block = StartBlock(2, 8);
+  imaging::GrayBlock block = StartBlock(2, 8);
   EXPECT_EQ(Measure(raw, block), 1);
-  EXPECT_EQ(block.gain[kCellR], 256);
-  EXPECT_EQ(block.gain[kCellG1], 128);
-  EXPECT_EQ(block.gain[kCellG2], 128);
-  EXPECT_EQ(block.gain[kCellB], 512);
+  EXPECT_EQ(block.gain[imaging::kCellR], 256);
+  EXPECT_EQ(block.gain[imaging::kCellG1], 128);
+  EXPECT_EQ(block.gain[imaging::kCellG2], 128);
+  EXPECT_EQ(block.gain[imaging::kCellB], 512);
 }
 
 TEST(MeasureGrayGains, MaximumFollowsTheBitDepth) {
@@ -107,14 +107,14 @@ TEST(MeasureGrayGains, MaximumFollowsTheBitDepth) {
   FillPositions(2, 4, 4, levels, [&](int32_t x, int32_t y, int32_t v) {
     raw.Word(x, y) = static_cast<uint16_t>(v);
   });
-  GrayBlock tenBits = StartBlock(2, 10);
+  imaging::GrayBlock tenBits = StartBlock(2, 10);
   EXPECT_EQ(Measure(raw, tenBits), 0);  // 1023 is saturated at ten bits
-  EXPECT_EQ(tenBits.gain[kCellG1], 128);
+  EXPECT_EQ(tenBits.gain[imaging::kCellG1], 128);
 
-  GrayBlock twelveBits = StartBlock(2, 12);
+  imaging::GrayBlock twelveBits = StartBlock(2, 12);
   EXPECT_EQ(Measure(raw, twelveBits), 1);  // but counts at twelve
-  EXPECT_EQ(twelveBits.gain[kCellR], 128);
-  EXPECT_EQ(twelveBits.gain[kCellG1], static_cast<int32_t>(1023.0 / 500 * 128));
+  EXPECT_EQ(twelveBits.gain[imaging::kCellR], 128);
+  EXPECT_EQ(twelveBits.gain[imaging::kCellG1], static_cast<int32_t>(1023.0 / 500 * 128));
 }
 
 TEST(MeasureGrayGains, PositionWithoutCountableSamplesChangesNothing) {
@@ -124,21 +124,21 @@ TEST(MeasureGrayGains, PositionWithoutCountableSamplesChangesNothing) {
     FillPositions(0, 6, 6, levels, [&](int32_t x, int32_t y, int32_t v) {
       raw.Byte(x, y) = static_cast<uint8_t>(v);
     });
-    GrayBlock block{0, {10, 20, 30, 40}, {0, 0, 0, 0}, 8};
+    imaging::GrayBlock block{0, {10, 20, 30, 40}, {0, 0, 0, 0}, 8};
     EXPECT_EQ(Measure(raw, block), 0) << blocked;
-    EXPECT_EQ(block.gain[kCellR], 10);
-    EXPECT_EQ(block.gain[kCellG1], 20);
-    EXPECT_EQ(block.gain[kCellG2], 30);
-    EXPECT_EQ(block.gain[kCellB], 40);
+    EXPECT_EQ(block.gain[imaging::kCellR], 10);
+    EXPECT_EQ(block.gain[imaging::kCellG1], 20);
+    EXPECT_EQ(block.gain[imaging::kCellG2], 30);
+    EXPECT_EQ(block.gain[imaging::kCellB], 40);
   }
 }
 
 TEST(MeasureGrayGains, WordsAreNotReadFromAByteFrame) {
   TestImage raw(4, 4, 1);
   raw.FillRandom(3);
-  GrayBlock block = StartBlock(0, 10);
+  imaging::GrayBlock block = StartBlock(0, 10);
   EXPECT_EQ(Measure(raw, block), 0);
-  EXPECT_EQ(block.gain[kCellR], 128);
+  EXPECT_EQ(block.gain[imaging::kCellR], 128);
 }
 
 }  // namespace

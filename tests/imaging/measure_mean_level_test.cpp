@@ -7,7 +7,7 @@ namespace {
 
 using filter_test::TestImage;
 
-int32_t MeanOf(RasterKernel kernel, TestImage& image, RECT rect) {
+int32_t MeanOf(imaging::RasterKernel kernel, TestImage& image, RECT rect) {
   return kernel(image.Bits(), image.Bits(), &rect, rect.left, rect.top, image.BytesPerPixel(),
                 image.BytesPerPixel(), image.Stride(), image.Stride(), nullptr, nullptr);
 }

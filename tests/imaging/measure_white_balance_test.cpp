@@ -44,15 +44,16 @@ TEST(CellPositions, AgreeWithTheBayerLayout) {
         const bool redColumn = layout.IsRedColumn(column);
         const char expected = redRow == redColumn ? (redRow ? 'R' : 'B') : 'G';
         EXPECT_EQ(BayerColour(mode, row, column), expected) << mode << " " << row << "," << column;
-        const GrayCellPosition position = imaging::CellPositionAt(mode, row, column);
-        const char colour = position == kCellR ? 'B' : (position == kCellB ? 'R' : 'G');
+        const imaging::GrayCellPosition position = imaging::CellPositionAt(mode, row, column);
+        const char colour =
+            position == imaging::kCellR ? 'B' : (position == imaging::kCellB ? 'R' : 'G');
         EXPECT_EQ(colour, expected) << mode << " " << row << "," << column;
       }
     }
   }
 }
 
-int32_t Measure(RasterKernel kernel, TestImage& raw, imaging::BayerParameterBlock& block) {
+int32_t Measure(imaging::RasterKernel kernel, TestImage& raw, imaging::BayerParameterBlock& block) {
   imaging::BayerParameterBlock* pointer = &block;
   const RECT rect = raw.Whole();
   return kernel(raw.Bits(), raw.Bits(), &rect, 0, 0, raw.BytesPerPixel(), raw.BytesPerPixel(),

@@ -35,7 +35,7 @@ TEST_P(AviFrameDepths, ConvertsToA24BitBottomUpFrame) {
   const int bits = GetParam();
   CDibImage image;
   ASSERT_TRUE(MakePatternImage(image, bits, kWidth, kHeight));
-  AviFrameConverter converter;
+  output::AviFrameConverter converter;
   ASSERT_EQ(converter.Create(kWidth, kHeight), 1);
   const uint8_t* frame = converter.Convert(image);
   ASSERT_NE(frame, nullptr);
@@ -64,7 +64,7 @@ TEST(AviFrameConverter, LooksUpTheColourTableOfAn8BitImage) {
   }
   image.SetPalette(2, table.data(), 0, 256);
   image.Bits()[0] = 100;  // stored row 0, column 0: the top left pixel
-  AviFrameConverter converter;
+  output::AviFrameConverter converter;
   ASSERT_EQ(converter.Create(kWidth, kHeight), 1);
   const uint8_t* frame = converter.Convert(image);
   ASSERT_NE(frame, nullptr);
@@ -75,7 +75,7 @@ TEST(AviFrameConverter, LooksUpTheColourTableOfAn8BitImage) {
 }
 
 TEST(AviFrameConverter, RefusesImagesItWasNotMadeFor) {
-  AviFrameConverter converter;
+  output::AviFrameConverter converter;
   CDibImage image;
   ASSERT_TRUE(MakePatternImage(image, 24, kWidth, kHeight));
   EXPECT_EQ(converter.Convert(image), nullptr);  // no work buffers yet
@@ -95,7 +95,7 @@ TEST(AviFrameConverter, RefusesImagesItWasNotMadeFor) {
 // an empty one. The kernel paths still convert.
 TEST(AviFrameConverter, WithoutBitmapSectionsOnlyTheKernelPathsConvert) {
   const NoMoreGdiHandles noSections;
-  AviFrameConverter converter;
+  output::AviFrameConverter converter;
   EXPECT_EQ(converter.Create(kWidth, kHeight), 1);
   for (const int bits : {8, 16, 24, 32, 48, 64}) {
     CDibImage image;
@@ -110,7 +110,7 @@ TEST(AviFrameConverter, APlayerShowsTheTopOfThePictureOnTop) {
   if (!HasProgram(kFfmpeg)) GTEST_SKIP() << "ffmpeg is not installed";
   CDibImage image;
   ASSERT_TRUE(MakePatternImage(image, 48, kWidth, kHeight));
-  AviFrameConverter converter;
+  output::AviFrameConverter converter;
   ASSERT_EQ(converter.Create(kWidth, kHeight), 1);
   const std::string path = tavro::test::ProcessTempDir() + "/upright.avi";
   AviWriter writer;

@@ -21,8 +21,10 @@ namespace {
 using namespace output_test;
 
 constexpr int kSignificantBits = 10;
-const int kFormats[] = {kImageFileBmp,    kImageFileRaw, kImageFileJpeg100, kImageFileJpeg70,
-                        kImageFileJpeg20, kImageFilePng, kImageFileTiff};
+const int kFormats[] = {output::kImageFileBmp,     output::kImageFileRaw,
+                        output::kImageFileJpeg100, output::kImageFileJpeg70,
+                        output::kImageFileJpeg20,  output::kImageFilePng,
+                        output::kImageFileTiff};
 
 std::string TempPath(const std::string& name) { return tavro::test::ProcessTempDir() + "/" + name; }
 
@@ -67,11 +69,11 @@ TEST(WriteImageFile, TruncatesAnExistingFileAndCreatesAMissingOne) {
     std::ofstream old(path, std::ios::binary);
     old << std::string(10000, 'x');
   }
-  ASSERT_EQ(WriteImageFile(path.c_str(), &image, kImageFileRaw, kSignificantBits), 1);
+  ASSERT_EQ(WriteImageFile(path.c_str(), &image, output::kImageFileRaw, kSignificantBits), 1);
   EXPECT_EQ(ReadBytes(path).size(), 24u);
 
   const std::string fresh = TempPath("fresh.bmp");
-  ASSERT_EQ(WriteImageFile(fresh.c_str(), &image, kImageFileBmp, kSignificantBits), 1);
+  ASSERT_EQ(WriteImageFile(fresh.c_str(), &image, output::kImageFileBmp, kSignificantBits), 1);
   EXPECT_EQ(ReadBytes(fresh).size(), 1078u + 24u);
 }
 
@@ -97,7 +99,7 @@ TEST(WriteImageFile, FailsOnAFullDiskAndPrintsOnlyThePngError) {
     const int result = WriteImageFile("/dev/full", &image, format, kSignificantBits);
     const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_EQ(result, 0) << format;
-    if (format == kImageFilePng) {
+    if (format == output::kImageFilePng) {
       EXPECT_EQ(printed, "libpng error: Write Error\n");
     } else {
       EXPECT_EQ(printed, "") << format;
@@ -110,7 +112,7 @@ TEST(WriteImageFile, AnErrorInsideTheJpegLibraryFailsTheSave) {
   ASSERT_TRUE(tooWide.Create(70000, 1, 8));
   const std::string path = TempPath("too_wide.jpg");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(WriteImageFile(path.c_str(), &tooWide, kImageFileJpeg100, kSignificantBits), 0);
+  EXPECT_EQ(WriteImageFile(path.c_str(), &tooWide, output::kImageFileJpeg100, kSignificantBits), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
@@ -155,15 +157,15 @@ TEST(WriteImageFile, WithoutBitmapSectionsOnlyTheBlitPathsFail) {
     ASSERT_TRUE(MakePatternImage(image, bits, 9, 5));
     ASSERT_EQ(image.DC(), nullptr);
     for (const int format : kFormats) {
-      const bool blit = (bits == 24 || bits == 32) && format >= kImageFileJpeg100 &&
-                        format <= kImageFileJpeg20;
+      const bool blit = (bits == 24 || bits == 32) && format >= output::kImageFileJpeg100 &&
+                        format <= output::kImageFileJpeg20;
       EXPECT_EQ(WriteImageFile(path.c_str(), &image, format, kSignificantBits), blit ? 0 : 1)
           << format << " at " << bits;
     }
   }
   CDibImage grey;  // the bitmap file still gets the grey ramp
   ASSERT_TRUE(MakePatternImage(grey, 8, 9, 5));
-  ASSERT_EQ(WriteImageFile(path.c_str(), &grey, kImageFileBmp, kSignificantBits), 1);
+  ASSERT_EQ(WriteImageFile(path.c_str(), &grey, output::kImageFileBmp, kSignificantBits), 1);
   const std::vector<uint8_t> file = ReadBytes(path);
   ASSERT_EQ(file.size(), 1078u + 5 * 12);
   for (uint32_t i = 0; i < 256; ++i) ASSERT_EQ(U32At(file, 54 + 4 * i), i | i << 8 | i << 16);
@@ -180,7 +182,7 @@ TEST(WriteImageFile, PngWriterWorksWithTheLinkedLibraryVersion) {
   CDibImage image;
   ASSERT_TRUE(MakePatternImage(image, 24, 9, 5));
   const std::string path = TempPath("version.png");
-  ASSERT_EQ(WriteImageFile(path.c_str(), &image, kImageFilePng, kSignificantBits), 1);
+  ASSERT_EQ(WriteImageFile(path.c_str(), &image, output::kImageFilePng, kSignificantBits), 1);
   PngFacts facts;
   EXPECT_TRUE(ReadPng(path, &facts));
   EXPECT_EQ(facts.picture.width, 9);

@@ -115,15 +115,19 @@ void CheckJpeg(const std::string& path, const CDibImage& image, int format) {
   ASSERT_EQ(facts.picture.channels, expected.channels);
   // The standard luminance table starts with 16, scaled by the quality; baseline tables keep
   // every entry within 8 bits.
-  const int quantum = format == kImageFileJpeg100 ? 1 : format == kImageFileJpeg70 ? 10 : 40;
+  const int quantum = format == output::kImageFileJpeg100  ? 1
+                      : format == output::kImageFileJpeg70 ? 10
+                                                           : 40;
   EXPECT_EQ(facts.firstLuminanceQuantum, quantum);
   EXPECT_LE(facts.largestQuantum, 255);
-  const double tolerance = format == kImageFileJpeg100 ? 1.5 : format == kImageFileJpeg70 ? 3 : 6;
+  const double tolerance = format == output::kImageFileJpeg100  ? 1.5
+                           : format == output::kImageFileJpeg70 ? 3
+                                                                : 6;
   EXPECT_LE(MeanError(facts.picture, expected, false), tolerance);
   EXPECT_GT(MeanError(facts.picture, expected, true), 20);  // the top really is on top
   // Grey has no subsampled chroma, so the largest sample (255, or a 10-bit 1023) keeps its
   // pixel at quality 100.
-  if (format == kImageFileJpeg100 && expected.channels == 1) {
+  if (format == output::kImageFileJpeg100 && expected.channels == 1) {
     EXPECT_NEAR(static_cast<double>(facts.picture.At(kWidth - 1, 0, 0)), 255, 2);
   }
 }
@@ -200,16 +204,16 @@ TEST_P(ImageFileFormats, WritesTheFileItsReaderExpects) {
                            "_" + std::to_string(c.bits) + ".out";
   ASSERT_EQ(WriteImageFile(path.c_str(), &image, c.format, kSignificantBits), 1);
   switch (c.format) {
-    case kImageFileBmp:
+    case output::kImageFileBmp:
       CheckBmp(path, image);
       break;
-    case kImageFileRaw:
+    case output::kImageFileRaw:
       CheckRaw(path, image);
       break;
-    case kImageFilePng:
+    case output::kImageFilePng:
       CheckPng(path, image);
       break;
-    case kImageFileTiff:
+    case output::kImageFileTiff:
       CheckTiff(path, image);
       break;
     default:
@@ -220,7 +224,7 @@ TEST_P(ImageFileFormats, WritesTheFileItsReaderExpects) {
 
 std::vector<SaveCase> AllCases() {
   std::vector<SaveCase> cases;
-  for (int format = kImageFileBmp; format <= kImageFileTiff; ++format) {
+  for (int format = output::kImageFileBmp; format <= output::kImageFileTiff; ++format) {
     for (const int bits : kDepths) cases.push_back({format, bits});
   }
   return cases;

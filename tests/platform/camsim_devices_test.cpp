@@ -16,7 +16,7 @@ using tv::camsim::Scene;
 class DevicesTest : public SimulatorTest {};
 
 TEST_F(DevicesTest, CamerasAppearOnTheirSlotsOnly) {
-  Reconfigure(Config{{0, 22, 31}, Rate::Max, {}, 0, {}});
+  Reconfigure(Config{{0, 22, 31}, Rate::kMax, {}, 0, {}});
   for (int slot = 0; slot < tv::kDeviceSlots; ++slot) {
     const bool attached = slot == 0 || slot == 22 || slot == 31;
     EXPECT_EQ(CameraLink(slot).IsOpen(), attached) << tv::CameraDeviceName(slot);
@@ -27,11 +27,11 @@ TEST_F(DevicesTest, CamerasAppearOnTheirSlotsOnly) {
 }
 
 TEST_F(DevicesTest, EachCameraKeepsItsOwnState) {
-  Reconfigure(Config{{3, 4}, Rate::Max, {}, 0, {}});
+  Reconfigure(Config{{3, 4}, Rate::kMax, {}, 0, {}});
   CameraLink three(3), four(4);
   ASSERT_TRUE(three.SendAll({PortWrite(7, 0x33), SensorWrite(35, 3)}));
   ASSERT_TRUE(four.SendAll({PortWrite(7, 0x44)}));
-  Camera(4).InjectFault(tv::camsim::Fault::RefuseCommand, tv::camsim::kAlways);
+  Camera(4).InjectFault(tv::camsim::Fault::kRefuseCommand, tv::camsim::kAlways);
   EXPECT_TRUE(three.Send(PortWrite(8, 1)));
   EXPECT_FALSE(four.Send(PortWrite(8, 1)));
   EXPECT_EQ(Camera(3).Port(7), 0x33);
@@ -44,7 +44,7 @@ TEST_F(DevicesTest, EachCameraKeepsItsOwnState) {
 TEST_F(DevicesTest, ReconfiguringDetachesOldCamerasAndHandles) {
   CameraLink old;
   auto oldCamera = Camera();
-  Reconfigure(Config{{0}, Rate::Max, Scene::Uniform(5), 0, {}});
+  Reconfigure(Config{{0}, Rate::kMax, Scene::Uniform(5), 0, {}});
   EXPECT_FALSE(old.Send(PortWrite(7, 1)));
   EXPECT_FALSE(oldCamera.Plugged());
   CameraLink fresh;
@@ -54,20 +54,20 @@ TEST_F(DevicesTest, ReconfiguringDetachesOldCamerasAndHandles) {
 }
 
 TEST_F(DevicesTest, ConfigurationIsKeptAndBadOnesAreRefused) {
-  const Config config{{1, 2}, Rate::Sensor, Scene::StillBars(), 40, {2, 4, 800}};
+  const Config config{{1, 2}, Rate::kSensor, Scene::StillBars(), 40, {2, 4, 800}};
   Reconfigure(config);
   const Config now = tv::camsim::CurrentConfig();
   EXPECT_EQ(now.slots, config.slots);
-  EXPECT_EQ(now.rate, Rate::Sensor);
-  EXPECT_EQ(now.scene.kind, Scene::Kind::StillBars);
+  EXPECT_EQ(now.rate, Rate::kSensor);
+  EXPECT_EQ(now.scene.kind, Scene::Kind::kStillBars);
   EXPECT_EQ(now.triggerPeriodMs, 40);
   EXPECT_EQ(now.readout.width, 800);
 
   const Config bad[] = {
-      {{32}, Rate::Max, {}, 0, {}},           {{-1}, Rate::Max, {}, 0, {}},
-      {{0}, Rate::Max, {}, 0, {1, 0, 100}},   {{0}, Rate::Max, {}, 0, {0, 3, 100}},
-      {{0}, Rate::Max, {}, 0, {2, 0, 1600}},  {{0}, Rate::Max, {}, 0, {0, 0, 0}},
-      {{0}, Rate::Max, {}, 0, {0, 1200, 16}}, {{0}, Rate::Max, {}, -5, {}},
+      {{32}, Rate::kMax, {}, 0, {}},           {{-1}, Rate::kMax, {}, 0, {}},
+      {{0}, Rate::kMax, {}, 0, {1, 0, 100}},   {{0}, Rate::kMax, {}, 0, {0, 3, 100}},
+      {{0}, Rate::kMax, {}, 0, {2, 0, 1600}},  {{0}, Rate::kMax, {}, 0, {0, 0, 0}},
+      {{0}, Rate::kMax, {}, 0, {0, 1200, 16}}, {{0}, Rate::kMax, {}, -5, {}},
   };
   for (const Config& c : bad) EXPECT_THROW(tv::camsim::Configure(c), std::invalid_argument);
   EXPECT_EQ(tv::camsim::CurrentConfig().slots, config.slots)
@@ -142,17 +142,17 @@ struct EnvCase {
 
 TEST(SimulatorEnvironment, ConfigurationComesFromTheEnvironment) {
   const EnvCase cases[] = {
-      {nullptr, nullptr, nullptr, nullptr, {0}, Rate::Sensor, Scene::Kind::MovingBars, 0},
-      {"", "max", "bars", "33", {}, Rate::Max, Scene::Kind::MovingBars, 33},
+      {nullptr, nullptr, nullptr, nullptr, {0}, Rate::kSensor, Scene::Kind::kMovingBars, 0},
+      {"", "max", "bars", "33", {}, Rate::kMax, Scene::Kind::kMovingBars, 33},
       {"0, 22,5",
        "sensor",
        "/tmp/x.png",
        nullptr,
        {0, 22, 5},
-       Rate::Sensor,
-       Scene::Kind::Picture,
+       Rate::kSensor,
+       Scene::Kind::kPicture,
        0},
-      {"1,x,40,-2,3", "fast", nullptr, "-4", {1, 3}, Rate::Sensor, Scene::Kind::MovingBars, 0},
+      {"1,x,40,-2,3", "fast", nullptr, "-4", {1, 3}, Rate::kSensor, Scene::Kind::kMovingBars, 0},
   };
   for (const EnvCase& c : cases) {
     auto opt = [](const char* v) { return v ? std::optional<std::string>(v) : std::nullopt; };
@@ -164,7 +164,7 @@ TEST(SimulatorEnvironment, ConfigurationComesFromTheEnvironment) {
     EXPECT_EQ(config.slots, c.slots) << (c.devices ? c.devices : "(unset)");
     EXPECT_EQ(config.rate, c.expectedRate);
     EXPECT_EQ(config.scene.kind, c.kind);
-    if (c.kind == Scene::Kind::Picture) {
+    if (c.kind == Scene::Kind::kPicture) {
       EXPECT_EQ(config.scene.path, c.scene);
     }
     EXPECT_EQ(config.triggerPeriodMs, c.period);

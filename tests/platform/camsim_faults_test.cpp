@@ -50,7 +50,7 @@ TEST_F(FaultTest, ReplugGivesAFreshCameraAndKeepsOldHandlesDead) {
 }
 
 TEST_F(FaultTest, RefusedOpenOnceThenAgain) {
-  Camera().InjectFault(Fault::RefuseOpen);
+  Camera().InjectFault(Fault::kRefuseOpen);
   EXPECT_FALSE(CameraLink().IsOpen());
   EXPECT_TRUE(CameraLink().IsOpen());
   EXPECT_TRUE(link.Send(PortWrite(7, 1))) << "handles already open are not affected";
@@ -62,11 +62,11 @@ TEST_F(FaultTest, FrameReadFaultsOnceAndAlways) {
     int times;
     long first, second, third;
   } cases[] = {
-      {Fault::FailFrameRead, 1, -1, 2048, 2048},
-      {Fault::FailFrameRead, 2, -1, -1, 2048},
-      {Fault::FailFrameRead, kAlways, -1, -1, -1},
-      {Fault::ShortFrameRead, 1, 1024, 2048, 2048},
-      {Fault::ShortFrameRead, kAlways, 1024, 1024, 1024},
+      {Fault::kFailFrameRead, 1, -1, 2048, 2048},
+      {Fault::kFailFrameRead, 2, -1, -1, 2048},
+      {Fault::kFailFrameRead, kAlways, -1, -1, -1},
+      {Fault::kShortFrameRead, 1, 1024, 2048, 2048},
+      {Fault::kShortFrameRead, kAlways, 1024, 1024, 1024},
   };
   for (const Case& c : cases) {
     Camera().ClearFaults();
@@ -79,7 +79,7 @@ TEST_F(FaultTest, FrameReadFaultsOnceAndAlways) {
 }
 
 TEST_F(FaultTest, ShortReadIsNotCountedAsDelivered) {
-  Camera().InjectFault(Fault::ShortFrameRead);
+  Camera().InjectFault(Fault::kShortFrameRead);
   EXPECT_EQ(ReadCount(), 1024);
   EXPECT_EQ(frame[0], 768 >> 2) << "the chart's white bar";
   EXPECT_EQ(frame[1500], 0xEE) << "the rest of the buffer is not written";
@@ -88,7 +88,7 @@ TEST_F(FaultTest, ShortReadIsNotCountedAsDelivered) {
 
 TEST_F(FaultTest, FailedPortReadFailsBothReplyReads) {
   ASSERT_TRUE(link.Send(PortWrite(15, 3)));
-  Camera().InjectFault(Fault::FailPortRead);
+  Camera().InjectFault(Fault::kFailPortRead);
   uint8_t value = 0;
   EXPECT_FALSE(link.Ask(MakePacket({0x26, 15}), &value));
   EXPECT_TRUE(link.Ask(MakePacket({0x26, 15}), &value));
@@ -97,7 +97,7 @@ TEST_F(FaultTest, FailedPortReadFailsBothReplyReads) {
 
 TEST_F(FaultTest, RefusedCommandIsNeitherExecutedNorLogged) {
   Camera().ClearCommands();
-  Camera().InjectFault(Fault::RefuseCommand);
+  Camera().InjectFault(Fault::kRefuseCommand);
   EXPECT_FALSE(link.Send(PortWrite(7, 5)));
   EXPECT_EQ(Camera().Port(7), 0);
   EXPECT_TRUE(Camera().Commands().empty());
@@ -106,7 +106,7 @@ TEST_F(FaultTest, RefusedCommandIsNeitherExecutedNorLogged) {
 }
 
 TEST_F(FaultTest, RefusedFrameRequestLeavesTheReadWithoutRequest) {
-  Camera().InjectFault(Fault::RefuseCommand);
+  Camera().InjectFault(Fault::kRefuseCommand);
   EXPECT_EQ(ReadCount(), -1);
   EXPECT_EQ(ReadCount(), 2048);
 }

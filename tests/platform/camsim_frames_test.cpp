@@ -23,7 +23,7 @@ uint16_t Word(const std::vector<uint8_t>& frame, size_t sample) {
 
 class FrameTest : public SimulatorTest {
  protected:
-  void UseScene(Scene scene, ReadoutWindow window = {}, Rate rate = Rate::Max) {
+  void UseScene(Scene scene, ReadoutWindow window = {}, Rate rate = Rate::kMax) {
     Reconfigure(Config{{0}, rate, std::move(scene), 0, window});
     link = std::make_unique<CameraLink>();
     ASSERT_TRUE(link->IsOpen());
@@ -139,7 +139,7 @@ TEST_F(FrameTest, MaxRateDeliversManyFullFrames) {
 }
 
 TEST_F(FrameTest, SensorRateTakesAtLeastTheReadOutTime) {
-  UseScene(Scene::Uniform(10), {}, Rate::Sensor);
+  UseScene(Scene::Uniform(10), {}, Rate::kSensor);
   ASSERT_TRUE(link->SendAll({FrameSize(kFullFrame), PortWrite(14, 0)}));
   std::vector<uint8_t> frame;
   const auto start = std::chrono::steady_clock::now();
@@ -246,7 +246,7 @@ TEST_F(FrameTest, UnreadablePicturesAreRefused) {
       WriteFile("huge.ppm", "P6 99999999 99999999 255\n", 25),
   };
   for (const std::string& path : paths) {
-    Config config{{0}, Rate::Max, Scene::Picture(path), 0, {}};
+    Config config{{0}, Rate::kMax, Scene::Picture(path), 0, {}};
     EXPECT_THROW(tv::camsim::Configure(config), std::invalid_argument) << path;
   }
 }

@@ -14,7 +14,7 @@ using tv::camsim::Scene;
 
 class TriggerTest : public SimulatorTest {
  protected:
-  void Start(int periodMs = 0, Rate rate = Rate::Max) {
+  void Start(int periodMs = 0, Rate rate = Rate::kMax) {
     Reconfigure(Config{{0}, rate, Scene::Uniform(500), periodMs, {}});
     link = std::make_unique<CameraLink>();
     ASSERT_TRUE(link->SendAll({FrameSize(1024), PortWrite(14, 0), PortWrite(11, 1)}));
@@ -73,7 +73,7 @@ TEST_F(TriggerTest, TriggerOutsideTriggerModeIsIgnored) {
 }
 
 TEST_F(TriggerTest, PeriodicTriggerDeliversFramesInTriggerMode) {
-  Start(20, Rate::Sensor);
+  Start(20, Rate::kSensor);
   ASSERT_TRUE(link->SetParameter(1, 10000));
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(Shot()) << "shot " << i;
   EXPECT_EQ(frame[0], 125);

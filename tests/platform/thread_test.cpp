@@ -97,7 +97,7 @@ TEST(ThreadTest, HighestPriorityRunsAndNeverLowersThePriority) {
   Thread thread;
   ASSERT_TRUE(
       thread.Start([&] { threadNice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); },
-                   ThreadPriority::Highest));
+                   ThreadPriority::kHighest));
   thread.Join();
   EXPECT_LE(threadNice, creatorNice);
 }

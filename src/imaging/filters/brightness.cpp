@@ -7,7 +7,7 @@
 #include "imaging/filters/filter_blocks.h"
 #include "imaging/filters/kernel_frame.h"
 
-float BrightnessFactor(int32_t value) {
+float imaging::BrightnessFactor(int32_t value) {
   const double magnitude = std::fabs(static_cast<double>(value));
   double factor = 1.0;
   if (value < 0) {
@@ -26,9 +26,9 @@ namespace {
 // clamping, and keeps out-of-range products away from the integer conversion.
 template <typename Sample, int Channels>
 int32_t ApplyBrightness(const imaging::KernelFrame& frame, void* param1, void*) {
-  const ValueBlock* const blockPointer = BlockOf<ValueBlock>(param1);
+  const imaging::ValueBlock* const blockPointer = imaging::BlockOf<imaging::ValueBlock>(param1);
   if (blockPointer == nullptr) return 1;
-  const float factor = BrightnessFactor(blockPointer->value);
+  const float factor = imaging::BrightnessFactor(blockPointer->value);
   const int32_t maximum = imaging::ChannelMaximum<Sample>(blockPointer->bitDepth);
   const auto top = static_cast<float>(maximum);
   constexpr int32_t kValues = std::numeric_limits<Sample>::max() + 1;
@@ -45,7 +45,7 @@ int32_t ApplyBrightness(const imaging::KernelFrame& frame, void* param1, void*) 
 
 }  // namespace
 
-const RasterKernel Brightness8 = imaging::KernelEntry<ApplyBrightness<uint8_t, 1>>;
-const RasterKernel Brightness16 = imaging::KernelEntry<ApplyBrightness<uint16_t, 1>>;
-const RasterKernel BrightnessRgb24 = imaging::KernelEntry<ApplyBrightness<uint8_t, 3>>;
-const RasterKernel BrightnessRgb48 = imaging::KernelEntry<ApplyBrightness<uint16_t, 3>>;
+const imaging::RasterKernel Brightness8 = imaging::KernelEntry<ApplyBrightness<uint8_t, 1>>;
+const imaging::RasterKernel Brightness16 = imaging::KernelEntry<ApplyBrightness<uint16_t, 1>>;
+const imaging::RasterKernel BrightnessRgb24 = imaging::KernelEntry<ApplyBrightness<uint8_t, 3>>;
+const imaging::RasterKernel BrightnessRgb48 = imaging::KernelEntry<ApplyBrightness<uint16_t, 3>>;

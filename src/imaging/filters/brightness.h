@@ -9,9 +9,11 @@
 // ValueBlock. Colour kernels change blue, green and red and leave a fourth byte or word alone.
 
 // The single-precision factor of a brightness value.
+namespace imaging {
 float BrightnessFactor(int32_t value);
+}  // namespace imaging
 
-extern const RasterKernel Brightness8;
-extern const RasterKernel Brightness16;
-extern const RasterKernel BrightnessRgb24;
-extern const RasterKernel BrightnessRgb48;
+extern const imaging::RasterKernel Brightness8;
+extern const imaging::RasterKernel Brightness16;
+extern const imaging::RasterKernel BrightnessRgb24;
+extern const imaging::RasterKernel BrightnessRgb48;

@@ -28,9 +28,9 @@ int32_t FillContrastTable(imaging::ChannelTable& table, int32_t value, int32_t b
 
 template <typename Sample, int Channels>
 int32_t ApplyContrast(const imaging::KernelFrame& frame, void* param1, void*) {
-  const ValueBlock* const blockPointer = BlockOf<ValueBlock>(param1);
+  const imaging::ValueBlock* const blockPointer = imaging::BlockOf<imaging::ValueBlock>(param1);
   if (blockPointer == nullptr) return 1;
-  const ValueBlock& block = *blockPointer;
+  const imaging::ValueBlock& block = *blockPointer;
   imaging::ChannelTable table;
   const int32_t entries =
       FillContrastTable(table, block.value, imaging::ChannelBits<Sample>(block.bitDepth));
@@ -40,7 +40,7 @@ int32_t ApplyContrast(const imaging::KernelFrame& frame, void* param1, void*) {
 
 }  // namespace
 
-const RasterKernel Contrast8 = imaging::KernelEntry<ApplyContrast<uint8_t, 1>>;
-const RasterKernel Contrast16 = imaging::KernelEntry<ApplyContrast<uint16_t, 1>>;
-const RasterKernel ContrastRgb24 = imaging::KernelEntry<ApplyContrast<uint8_t, 3>>;
-const RasterKernel ContrastRgb48 = imaging::KernelEntry<ApplyContrast<uint16_t, 3>>;
+const imaging::RasterKernel Contrast8 = imaging::KernelEntry<ApplyContrast<uint8_t, 1>>;
+const imaging::RasterKernel Contrast16 = imaging::KernelEntry<ApplyContrast<uint16_t, 1>>;
+const imaging::RasterKernel ContrastRgb24 = imaging::KernelEntry<ApplyContrast<uint8_t, 3>>;
+const imaging::RasterKernel ContrastRgb48 = imaging::KernelEntry<ApplyContrast<uint16_t, 3>>;

@@ -8,7 +8,7 @@
 // towards the middle for a negative one. Parameter block: ValueBlock. Colour kernels change blue,
 // green and red and leave a fourth byte or word alone.
 
-extern const RasterKernel Contrast8;
-extern const RasterKernel Contrast16;
-extern const RasterKernel ContrastRgb24;
-extern const RasterKernel ContrastRgb48;
+extern const imaging::RasterKernel Contrast8;
+extern const imaging::RasterKernel Contrast16;
+extern const imaging::RasterKernel ContrastRgb24;
+extern const imaging::RasterKernel ContrastRgb48;

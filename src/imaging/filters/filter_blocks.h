@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+namespace imaging {
+
 // Parameter blocks of the filter and measuring kernels. The pipeline builds one, and passes a
 // pointer to a pointer to it as the kernel's first caller parameter. All fields are 32-bit signed
 // integers in the order given, so a block may equally be built as a plain int32_t array.
@@ -41,3 +43,5 @@ Block* BlockOf(void* param1) {
   Block* const* pointer = static_cast<Block* const*>(param1);
   return pointer != nullptr ? *pointer : nullptr;
 }
+
+}  // namespace imaging

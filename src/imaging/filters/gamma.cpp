@@ -6,7 +6,7 @@
 #include "imaging/filters/channel_table.h"
 #include "imaging/filters/filter_blocks.h"
 
-double GammaExponent(int32_t value) {
+double imaging::GammaExponent(int32_t value) {
   const double g = static_cast<double>(value);
   return value <= 100 ? g / 100.0 : (g - 100.0) / 10.0 + 1.0;
 }
@@ -30,10 +30,10 @@ enum class ExponentLimit { kNone, kKeepBlack };
 // 8-bit channels divide by 255, 16-bit channels by N = 2^b (not N - 1).
 template <typename Sample, int Channels, ExponentLimit limit>
 int32_t ApplyGamma(const imaging::KernelFrame& frame, void* param1, void*) {
-  const ValueBlock* const blockPointer = BlockOf<ValueBlock>(param1);
+  const imaging::ValueBlock* const blockPointer = imaging::BlockOf<imaging::ValueBlock>(param1);
   if (blockPointer == nullptr) return 1;
-  const ValueBlock& block = *blockPointer;
-  double exponent = GammaExponent(block.value);
+  const imaging::ValueBlock& block = *blockPointer;
+  double exponent = imaging::GammaExponent(block.value);
   if (limit == ExponentLimit::kKeepBlack) exponent = std::clamp(exponent, 0.001, 99.999);
   const int32_t entries = imaging::ChannelMaximum<Sample>(block.bitDepth) + 1;
   const double divisor = sizeof(Sample) == 1 ? 255.0 : static_cast<double>(entries);
@@ -45,8 +45,11 @@ int32_t ApplyGamma(const imaging::KernelFrame& frame, void* param1, void*) {
 
 }  // namespace
 
-const RasterKernel Gamma8 = imaging::KernelEntry<ApplyGamma<uint8_t, 1, ExponentLimit::kNone>>;
-const RasterKernel Gamma16 = imaging::KernelEntry<ApplyGamma<uint16_t, 1, ExponentLimit::kNone>>;
-const RasterKernel GammaRgb24 =
+const imaging::RasterKernel Gamma8 =
+    imaging::KernelEntry<ApplyGamma<uint8_t, 1, ExponentLimit::kNone>>;
+const imaging::RasterKernel Gamma16 =
+    imaging::KernelEntry<ApplyGamma<uint16_t, 1, ExponentLimit::kNone>>;
+const imaging::RasterKernel GammaRgb24 =
     imaging::KernelEntry<ApplyGamma<uint8_t, 3, ExponentLimit::kKeepBlack>>;
-const RasterKernel GammaRgb48 = imaging::KernelEntry<ApplyGamma<uint16_t, 3, ExponentLimit::kNone>>;
+const imaging::RasterKernel GammaRgb48 =
+    imaging::KernelEntry<ApplyGamma<uint16_t, 3, ExponentLimit::kNone>>;

@@ -9,9 +9,11 @@
 // Colour kernels change blue, green and red and leave a fourth byte or word alone.
 
 // The exponent of a gamma value.
+namespace imaging {
 double GammaExponent(int32_t value);
+}  // namespace imaging
 
-extern const RasterKernel Gamma8;
-extern const RasterKernel Gamma16;
-extern const RasterKernel GammaRgb24;
-extern const RasterKernel GammaRgb48;
+extern const imaging::RasterKernel Gamma8;
+extern const imaging::RasterKernel Gamma16;
+extern const imaging::RasterKernel GammaRgb24;
+extern const imaging::RasterKernel GammaRgb48;

@@ -18,8 +18,8 @@ int32_t GainAndOffset(int64_t gain, int64_t offset, int32_t value, int32_t maxim
 // Positions of the rectangle's even and odd columns in one of its rows: a sample's position
 // follows from its stored row and column in the source buffer.
 struct RowPositions {
-  GrayCellPosition even;
-  GrayCellPosition odd;
+  imaging::GrayCellPosition even;
+  imaging::GrayCellPosition odd;
 };
 
 RowPositions PositionsOfRow(const imaging::KernelFrame& frame, int32_t mode, int32_t row) {
@@ -42,23 +42,23 @@ void ForEachRow(const imaging::KernelFrame& frame, int32_t mode, RowOp op) {
 
 // The block, or null when there is none or a buffer's pixels are smaller than a sample.
 template <typename Sample>
-const GrayBlock* UsableBlock(const imaging::KernelFrame& frame, void* param1) {
+const imaging::GrayBlock* UsableBlock(const imaging::KernelFrame& frame, void* param1) {
   if (!frame.SourceHolds(sizeof(Sample)) || !frame.DestHolds(sizeof(Sample))) return nullptr;
-  return BlockOf<GrayBlock>(param1);
+  return imaging::BlockOf<imaging::GrayBlock>(param1);
 }
 
 // 16-bit samples: the rule computed per sample.
 int32_t ApplyGrayGainOffset16(const imaging::KernelFrame& frame, void* param1, void*) {
-  const GrayBlock* const block = UsableBlock<uint16_t>(frame, param1);
+  const imaging::GrayBlock* const block = UsableBlock<uint16_t>(frame, param1);
   if (block == nullptr) return 1;
   const int32_t maximum = imaging::GrayMaximum16(block->bitDepth);
   const int32_t width = frame.Width();
   ForEachRow<uint16_t>(frame, block->mode,
                        [&](RowPositions positions, const uint16_t* in, uint16_t* out,
                            int32_t sourceStep, int32_t destStep) {
-                         const GrayCellPosition at[2] = {positions.even, positions.odd};
+                         const imaging::GrayCellPosition at[2] = {positions.even, positions.odd};
                          for (int32_t i = 0; i < width; ++i) {
-                           const GrayCellPosition p = at[i & 1];
+                           const imaging::GrayCellPosition p = at[i & 1];
                            out[i * destStep] = static_cast<uint16_t>(GainAndOffset(
                                block->gain[p], block->offset[p], in[i * sourceStep], maximum));
                          }
@@ -69,7 +69,7 @@ int32_t ApplyGrayGainOffset16(const imaging::KernelFrame& frame, void* param1, v
 // 8-bit samples: the rule for every value of each cell position, made once per call, and then
 // one lookup per sample in the table of the sample's position.
 int32_t ApplyGrayGainOffset8(const imaging::KernelFrame& frame, void* param1, void*) {
-  const GrayBlock* const block = UsableBlock<uint8_t>(frame, param1);
+  const imaging::GrayBlock* const block = UsableBlock<uint8_t>(frame, param1);
   if (block == nullptr) return 1;
   std::array<std::array<uint8_t, 256>, 4> tables;
   for (int32_t p = 0; p < 4; ++p) {
@@ -96,5 +96,5 @@ int32_t ApplyGrayGainOffset8(const imaging::KernelFrame& frame, void* param1, vo
 
 }  // namespace
 
-const RasterKernel GrayGainOffset8 = imaging::KernelEntry<ApplyGrayGainOffset8>;
-const RasterKernel GrayGainOffset16 = imaging::KernelEntry<ApplyGrayGainOffset16>;
+const imaging::RasterKernel GrayGainOffset8 = imaging::KernelEntry<ApplyGrayGainOffset8>;
+const imaging::RasterKernel GrayGainOffset16 = imaging::KernelEntry<ApplyGrayGainOffset16>;

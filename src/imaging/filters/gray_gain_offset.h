@@ -8,5 +8,5 @@
 // 0 .. the grey maximum of the block's bit depth (16-bit). Gain 128 and offset 0 leave v as it is.
 // Parameter block: GrayBlock.
 
-extern const RasterKernel GrayGainOffset8;
-extern const RasterKernel GrayGainOffset16;
+extern const imaging::RasterKernel GrayGainOffset8;
+extern const imaging::RasterKernel GrayGainOffset16;

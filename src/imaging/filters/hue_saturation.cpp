@@ -100,12 +100,13 @@ int32_t RotateColour(int32_t red, int32_t green, int32_t blue, HueRotation rotat
 template <typename Sample>
 int32_t ApplyHueSaturation(const imaging::KernelFrame& frame, void* param1, void* param2) {
   if (!frame.SourceHolds(3 * sizeof(Sample)) || !frame.DestHolds(3 * sizeof(Sample))) return 1;
-  const HueSaturationBlock* const blockPointer = BlockOf<HueSaturationBlock>(param1);
+  const imaging::HueSaturationBlock* const blockPointer =
+      imaging::BlockOf<imaging::HueSaturationBlock>(param1);
   if (blockPointer == nullptr) return 1;
-  const HueSaturationBlock& block = *blockPointer;
-  CHueSaturationTables ownTables;
-  CHueSaturationTables& tables =
-      param2 != nullptr ? *static_cast<CHueSaturationTables*>(param2) : ownTables;
+  const imaging::HueSaturationBlock& block = *blockPointer;
+  imaging::HueSaturationTables ownTables;
+  imaging::HueSaturationTables& tables =
+      param2 != nullptr ? *static_cast<imaging::HueSaturationTables*>(param2) : ownTables;
   tables.Prepare(block.saturation);
   const std::array<int32_t, 256>& saturatedChroma = tables.SaturatedChroma();
   const HueRotation rotation = RotationOf(block.hue);
@@ -133,18 +134,21 @@ int32_t ApplyHueSaturation(const imaging::KernelFrame& frame, void* param1, void
 
 }  // namespace
 
-CHueSaturationTables::CHueSaturationTables() : m_nSaturation(0), m_satTable{} { Build(0); }
+imaging::HueSaturationTables::HueSaturationTables() : saturation_(0), saturatedChroma_{} {
+  Build(0);
+}
 
-void CHueSaturationTables::Prepare(int32_t saturation) {
+void imaging::HueSaturationTables::Prepare(int32_t saturation) {
   const int32_t limited = std::clamp(saturation, -255, 255);
-  if (limited != m_nSaturation) Build(limited);
+  if (limited != saturation_) Build(limited);
 }
 
 // Limiting the saturation keeps every table entry, and so every channel, within 0 .. 255.
-void CHueSaturationTables::Build(int32_t saturation) {
-  m_nSaturation = saturation;
-  for (int32_t c = 0; c < 256; ++c) m_satTable[c] = ((saturation + 256) * 256 * c + 0x8000) >> 16;
+void imaging::HueSaturationTables::Build(int32_t saturation) {
+  saturation_ = saturation;
+  for (int32_t c = 0; c < 256; ++c)
+    saturatedChroma_[c] = ((saturation + 256) * 256 * c + 0x8000) >> 16;
 }
 
-const RasterKernel HueSaturationRgb24 = imaging::KernelEntry<ApplyHueSaturation<uint8_t>>;
-const RasterKernel HueSaturationRgb48 = imaging::KernelEntry<ApplyHueSaturation<uint16_t>>;
+const imaging::RasterKernel HueSaturationRgb24 = imaging::KernelEntry<ApplyHueSaturation<uint8_t>>;
+const imaging::RasterKernel HueSaturationRgb48 = imaging::KernelEntry<ApplyHueSaturation<uint16_t>>;

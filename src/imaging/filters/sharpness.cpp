@@ -96,9 +96,9 @@ void SharpenRows(const imaging::KernelFrame& frame, const int32_t* table, int32_
 
 template <typename Sample, int Channels>
 int32_t ApplySharpen(const imaging::KernelFrame& frame, void* param1, void*) {
-  const ValueBlock* const blockPointer = BlockOf<ValueBlock>(param1);
+  const imaging::ValueBlock* const blockPointer = imaging::BlockOf<imaging::ValueBlock>(param1);
   if (blockPointer == nullptr) return 1;
-  const ValueBlock& block = *blockPointer;
+  const imaging::ValueBlock& block = *blockPointer;
   const int32_t strength = block.value;
   const int32_t maximum = imaging::ChannelMaximum<Sample>(block.bitDepth);
   constexpr size_t kPixelBytes = Channels * sizeof(Sample);
@@ -125,7 +125,7 @@ int32_t ApplySharpen(const imaging::KernelFrame& frame, void* param1, void*) {
 
 }  // namespace
 
-const RasterKernel Sharpen8 = imaging::KernelEntry<ApplySharpen<uint8_t, 1>>;
-const RasterKernel Sharpen16 = imaging::KernelEntry<ApplySharpen<uint16_t, 1>>;
-const RasterKernel SharpenRgb24 = imaging::KernelEntry<ApplySharpen<uint8_t, 3>>;
-const RasterKernel SharpenRgb48 = imaging::KernelEntry<ApplySharpen<uint16_t, 3>>;
+const imaging::RasterKernel Sharpen8 = imaging::KernelEntry<ApplySharpen<uint8_t, 1>>;
+const imaging::RasterKernel Sharpen16 = imaging::KernelEntry<ApplySharpen<uint16_t, 1>>;
+const imaging::RasterKernel SharpenRgb24 = imaging::KernelEntry<ApplySharpen<uint8_t, 3>>;
+const imaging::RasterKernel SharpenRgb48 = imaging::KernelEntry<ApplySharpen<uint16_t, 3>>;

@@ -12,7 +12,7 @@
 // read from the source while the destination is written. 16-bit values above the channel maximum
 // count as the maximum.
 
-extern const RasterKernel Sharpen8;
-extern const RasterKernel Sharpen16;
-extern const RasterKernel SharpenRgb24;
-extern const RasterKernel SharpenRgb48;
+extern const imaging::RasterKernel Sharpen8;
+extern const imaging::RasterKernel Sharpen16;
+extern const imaging::RasterKernel SharpenRgb24;
+extern const imaging::RasterKernel SharpenRgb48;

@@ -4,6 +4,8 @@
 
 #include "imaging/measure/mean_level.h"
 
+namespace imaging {
+
 namespace {
 
 constexpr int32_t kMinGain = 0;
@@ -98,3 +100,5 @@ std::optional<int32_t> AutoExposureStep(const RawFrameView& frame, int32_t mode,
   return mode == kAutoExposureGain ? NextGlobalGain(currentValue, factor)
                                    : NextExposureTime(currentValue, factor);
 }
+
+}  // namespace imaging

@@ -5,6 +5,8 @@
 
 #include "imaging/raster_kernel.h"
 
+namespace imaging {
+
 // Automatic exposure: the mean levels of five small regions of the raw frame give a factor d,
 // and a picture clearly too dark (d >= 1.2) or too bright (d <= 0.6) scales the sensor's global
 // gain (gain mode) or its exposure (exposure mode). Each frame starts from the sensor's current
@@ -51,3 +53,5 @@ std::optional<int32_t> NextExposureTime(int32_t currentExposure, double factor);
 // mode is off or unknown, the frame has no pixel memory, or the picture is close enough.
 std::optional<int32_t> AutoExposureStep(const RawFrameView& frame, int32_t mode,
                                         int32_t currentValue);
+
+}  // namespace imaging

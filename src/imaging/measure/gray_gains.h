@@ -12,4 +12,4 @@
 // The kernel's result is 1 when it wrote new gains, and 0 when it left them as they were: a
 // position without countable samples, or a source whose pixel size does not fit the bit depth.
 
-extern const RasterKernel MeasureGrayGains;
+extern const imaging::RasterKernel MeasureGrayGains;

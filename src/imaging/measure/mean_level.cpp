@@ -24,5 +24,5 @@ int32_t MeanOf(const imaging::KernelFrame& frame, void*, void*) {
 
 }  // namespace
 
-const RasterKernel MeanLevel8 = imaging::KernelEntry<MeanOf<uint8_t>>;
-const RasterKernel MeanLevel16 = imaging::KernelEntry<MeanOf<uint16_t>>;
+const imaging::RasterKernel MeanLevel8 = imaging::KernelEntry<MeanOf<uint8_t>>;
+const imaging::RasterKernel MeanLevel16 = imaging::KernelEntry<MeanOf<uint16_t>>;

@@ -7,5 +7,5 @@
 // first byte of every pixel (MeanLevel8) or of the top eight of ten bits of every 16-bit sample,
 // (sample >> 2) & 0xFF (MeanLevel16); 0 for an empty rectangle. Nothing is written.
 
-extern const RasterKernel MeanLevel8;
-extern const RasterKernel MeanLevel16;
+extern const imaging::RasterKernel MeanLevel8;
+extern const imaging::RasterKernel MeanLevel16;

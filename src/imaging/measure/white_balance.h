@@ -16,7 +16,9 @@
 // where the ratios are undefined.
 
 // The largest gain the measurement sets.
+namespace imaging {
 constexpr int32_t kMaxWhiteBalanceGain = 400;
+}  // namespace imaging
 
-extern const RasterKernel MeasureWhiteBalance8;
-extern const RasterKernel MeasureWhiteBalance16;
+extern const imaging::RasterKernel MeasureWhiteBalance8;
+extern const imaging::RasterKernel MeasureWhiteBalance16;

@@ -54,7 +54,7 @@ void Camera::PowerOn() {
 
 std::unique_ptr<DeviceSession> Camera::Open() {
   std::lock_guard lock(mutex_);
-  if (!plugged_ || detached_ || faults_.Take(Fault::RefuseOpen)) return nullptr;
+  if (!plugged_ || detached_ || faults_.Take(Fault::kRefuseOpen)) return nullptr;
   ++openHandles_;
   return std::make_unique<CameraSession>(shared_from_this(), cycle_);
 }
@@ -102,7 +102,7 @@ bool Camera::SetParameter(const void* in, uint32_t inSize) {
 }
 
 bool Camera::WriteCommand(const void* out, uint32_t outSize, uint32_t* returned) {
-  if (outSize != kPacketBytes || faults_.Take(Fault::RefuseCommand)) return false;
+  if (outSize != kPacketBytes || faults_.Take(Fault::kRefuseCommand)) return false;
   Packet packet;
   std::memcpy(packet.data(), out, kPacketBytes);
   if (commands_.size() == kCommandLogLimit) commands_.pop_front();
@@ -111,7 +111,7 @@ bool Camera::WriteCommand(const void* out, uint32_t outSize, uint32_t* returned)
   const bool wasTriggerMode = firmware_.TriggerMode();
   const auto now = SimClock::now();
   firmware_.Execute(packet, now);
-  if (packet[0] == kCmdPortRead && faults_.Take(Fault::FailPortRead)) firmware_.SpoilReply();
+  if (packet[0] == kCmdPortRead && faults_.Take(Fault::kFailPortRead)) firmware_.SpoilReply();
   if (firmware_.TriggerMode() && !wasTriggerMode) trigger_.Arm(now);
   *returned = kPacketBytes;  // the driver reports the bytes it moved for writes too
   return true;
@@ -129,7 +129,7 @@ bool Camera::ReadFrame(Lock& lock, const HandleState& handle, void* out, uint32_
                        uint32_t* returned) {
   // The camera sends a frame only in answer to a frame request.
   const std::optional<SimClock::time_point> request = firmware_.TakeFrameRequest();
-  if (!request || faults_.Take(Fault::FailFrameRead)) return false;
+  if (!request || faults_.Take(Fault::kFailFrameRead)) return false;
 
   const SensorRegisters& registers = firmware_.Registers();
   const FrameSetup frame{firmware_.FrameSamples(), firmware_.SixteenBitSamples(),
@@ -147,13 +147,13 @@ bool Camera::ReadFrame(Lock& lock, const HandleState& handle, void* out, uint32_
     if (!trigger) return false;
     start = std::max(*trigger, lastFrameEnd_);
   }
-  if (setup_.rate == Rate::Sensor) {
+  if (setup_.rate == Rate::kSensor) {
     const auto end = start + FrameTime(setup_.renderer.Lines(frame.samples), firmware_.HalfClock());
     if (!WaitUntil(lock, handle, end)) return false;
     lastFrameEnd_ = end;
   }
   ++framesStarted_;
-  const bool cutShort = faults_.Take(Fault::ShortFrameRead);
+  const bool cutShort = faults_.Take(Fault::kShortFrameRead);
   const uint32_t samples = cutShort ? frame.samples / 2 : frame.samples;
 
   lock.unlock();

@@ -20,7 +20,7 @@ namespace tv::camsim {
 
 struct CameraSetup {
   int slot = 0;
-  Rate rate = Rate::Sensor;
+  Rate rate = Rate::kSensor;
   bool movingScene = false;
   std::chrono::milliseconds triggerPeriod{0};
   FrameRenderer renderer;

@@ -19,6 +19,8 @@
 // slot or the address is outside the register file, port space or serial ROM; Configure throws
 // std::invalid_argument for a configuration it cannot honour (bad slot, readout window outside
 // the sensor, unreadable picture). All calls are thread-safe.
+//
+// The simulator is a component of its own inside the platform, hence its nested namespace.
 namespace tv::camsim {
 
 constexpr int kSensorWidth = 1600;
@@ -30,24 +32,24 @@ constexpr int kSromSize = 8192;
 constexpr int kFullScale = 1023;  // samples carry 10 significant bits
 
 // Frame pacing: the sensor's own line timing, or frames as fast as they can be rendered.
-enum class Rate { Sensor, Max };
+enum class Rate { kSensor, kMax };
 
 // What the sensor looks at. Levels are 10-bit values (0..1023) seen with a fresh camera's
 // settings (exposure value 2, global gain 512); exposure and gain scale them, clipped at 1023.
 // 8-bit samples carry bits 2..9 of the 10-bit value.
 struct Scene {
-  enum class Kind { MovingBars, StillBars, Uniform, Picture };
-  Kind kind = Kind::MovingBars;
+  enum class Kind { kMovingBars, kStillBars, kUniform, kPicture };
+  Kind kind = Kind::kMovingBars;
   uint16_t red = 0, green = 0, blue = 0;  // Uniform
   std::string path;                       // Picture: a PNG or binary PPM file
 
   static Scene MovingBars() { return {}; }
-  static Scene StillBars() { return {Kind::StillBars, 0, 0, 0, {}}; }
+  static Scene StillBars() { return {Kind::kStillBars, 0, 0, 0, {}}; }
   static Scene Uniform(uint16_t level) { return Uniform(level, level, level); }
   static Scene Uniform(uint16_t red, uint16_t green, uint16_t blue) {
-    return {Kind::Uniform, red, green, blue, {}};
+    return {Kind::kUniform, red, green, blue, {}};
   }
-  static Scene Picture(std::string path) { return {Kind::Picture, 0, 0, 0, std::move(path)}; }
+  static Scene Picture(std::string path) { return {Kind::kPicture, 0, 0, 0, std::move(path)}; }
 };
 
 // The part of the sensor that is read out. The wire protocol carries only the sample count of a
@@ -61,7 +63,7 @@ struct ReadoutWindow {
 
 struct Config {
   std::vector<int> slots{0};  // device slots 0..31 with a camera attached
-  Rate rate = Rate::Sensor;
+  Rate rate = Rate::kSensor;
   Scene scene;
   int triggerPeriodMs = 0;  // period of the simulated external trigger; 0: none
   ReadoutWindow readout;
@@ -69,11 +71,11 @@ struct Config {
 
 // Faults a camera can be told to show. Each is armed for a number of occurrences.
 enum class Fault {
-  RefuseOpen,      // opening the device object fails
-  FailFrameRead,   // a read of the frame pipe fails, moving nothing
-  ShortFrameRead,  // a read of the frame pipe succeeds but moves only half the frame
-  FailPortRead,    // a port read command is taken, but both reads of its reply fail
-  RefuseCommand,   // a command packet written on pipe 0 is refused (the request fails)
+  kRefuseOpen,      // opening the device object fails
+  kFailFrameRead,   // a read of the frame pipe fails, moving nothing
+  kShortFrameRead,  // a read of the frame pipe succeeds but moves only half the frame
+  kFailPortRead,    // a port read command is taken, but both reads of its reply fail
+  kRefuseCommand,   // a command packet written on pipe 0 is refused (the request fails)
 };
 constexpr int kAlways = -1;
 

@@ -48,10 +48,10 @@ std::vector<int> SlotsFrom(const char* setting) {
 }
 
 Rate RateFrom(const char* setting) {
-  if (setting && std::string_view(setting) == "max") return Rate::Max;
+  if (setting && std::string_view(setting) == "max") return Rate::kMax;
   if (setting && std::string_view(setting) != "sensor")
     Complain("TAVRO_SIM_RATE", setting, "using sensor");
-  return Rate::Sensor;
+  return Rate::kSensor;
 }
 
 Scene SceneFrom(const char* setting) {

@@ -19,7 +19,7 @@ class FaultSet {
   }
 
  private:
-  static constexpr int kFaultKinds = static_cast<int>(Fault::RefuseCommand) + 1;
+  static constexpr int kFaultKinds = static_cast<int>(Fault::kRefuseCommand) + 1;
   static int Index(Fault fault) { return static_cast<int>(fault); }
   std::array<int, kFaultKinds> left_{};
 };

@@ -64,12 +64,12 @@ Mosaic UniformMosaic(uint16_t red, uint16_t green, uint16_t blue) {
 
 std::shared_ptr<const Mosaic> BuildMosaic(const Scene& scene) {
   switch (scene.kind) {
-    case Scene::Kind::Uniform:
+    case Scene::Kind::kUniform:
       return std::make_shared<const Mosaic>(UniformMosaic(scene.red, scene.green, scene.blue));
-    case Scene::Kind::Picture:
+    case Scene::Kind::kPicture:
       return std::make_shared<const Mosaic>(MosaicOf(LoadPicture(scene.path)));
-    case Scene::Kind::MovingBars:
-    case Scene::Kind::StillBars:
+    case Scene::Kind::kMovingBars:
+    case Scene::Kind::kStillBars:
       break;
   }
   return std::make_shared<const Mosaic>(MosaicOf(ColourChart()));

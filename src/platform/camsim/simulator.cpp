@@ -31,7 +31,7 @@ std::vector<std::shared_ptr<Camera>> BuildCameras(const Config& config) {
   std::vector<std::shared_ptr<Camera>> cameras;
   for (int slot : slots) {
     cameras.push_back(std::make_shared<Camera>(CameraSetup{
-        slot, config.rate, config.scene.kind == Scene::Kind::MovingBars,
+        slot, config.rate, config.scene.kind == Scene::Kind::kMovingBars,
         std::chrono::milliseconds(config.triggerPeriodMs), FrameRenderer(mosaic, config.readout)}));
   }
   return cameras;

@@ -49,7 +49,7 @@ bool Thread::Start(std::function<void()> body, ThreadPriority priority) {
   try {
     state_->thread = std::thread([id, priority, body = std::move(body)] {
       t_threadId = id;
-      if (priority == ThreadPriority::Highest) RaiseCallingThreadPriority();
+      if (priority == ThreadPriority::kHighest) RaiseCallingThreadPriority();
       body();
     });
   } catch (const std::system_error&) {

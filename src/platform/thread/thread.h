@@ -5,7 +5,7 @@
 
 namespace tv {
 
-enum class ThreadPriority { Normal, Highest };
+enum class ThreadPriority { kNormal, kHighest };
 
 // A joinable thread. The priority is raised where the host permits it; a refusal is ignored.
 class Thread {
@@ -16,7 +16,7 @@ class Thread {
   Thread& operator=(const Thread&) = delete;
 
   // false when the thread cannot be created (or one is already running).
-  bool Start(std::function<void()> body, ThreadPriority priority = ThreadPriority::Normal);
+  bool Start(std::function<void()> body, ThreadPriority priority = ThreadPriority::kNormal);
   void Join();
   bool Joinable() const;
   uint32_t Id() const;  // 0 when not started
