@@ -21,14 +21,14 @@ void Acquisition::SetFrameTarget(HWND frameWindow, uint8_t* buffer, int32_t size
   }
   // Nothing posts to a window given up any more (a stop gives up every one); what it has not
   // read goes, so no announcement outlives the records it points at.
-  if (previous != nullptr && previous != frameWindow) tv::WithdrawMessages(previous, &m_frameRecords);
+  if (previous != nullptr && previous != frameWindow)
+    tv::WithdrawMessages(previous, &m_frameRecords);
 }
 
 bool Acquisition::CopyOutFrame(int (CKLVSdkLib::*copy)(uint8_t*, std::size_t)) {
   CDibImage* raw = m_pipeline.RawImageForMode();
   if (raw == nullptr ||
-      (Driver()->*copy)(raw->Bits(), static_cast<std::size_t>(raw->PixelBytes())) !=
-          device::kOk) {
+      (Driver()->*copy)(raw->Bits(), static_cast<std::size_t>(raw->PixelBytes())) != device::kOk) {
     return false;
   }
   // The copy is packed, rows of width x sample size back to back; the image's rows are padded

@@ -35,7 +35,11 @@ int Centred(int screen, int windowSize) { return std::max((screen - windowSize) 
 PreviewWindow::PreviewWindow(const void* camera, const CaptureWindow& window,
                              const VideoFormat& format, ErrorReporter& errors,
                              tv::CriticalSection& frameLock)
-    : m_pCamera(camera), m_window(window), m_format(format), m_errors(errors), m_csFrame(frameLock) {
+    : m_pCamera(camera),
+      m_window(window),
+      m_format(format),
+      m_errors(errors),
+      m_csFrame(frameLock) {
   PlaceAtCaptureSize();
 }
 
@@ -49,7 +53,9 @@ void PreviewWindow::Place(HWND parent, const PREVIEWRECT& rect) {
   m_rcPreview = rect;
 }
 
-void PreviewWindow::PlaceAtCaptureSize() { Place(nullptr, {0, 0, m_window.Width(), m_window.Height()}); }
+void PreviewWindow::PlaceAtCaptureSize() {
+  Place(nullptr, {0, 0, m_window.Width(), m_window.Height()});
+}
 
 int PreviewWindow::Open() {
   if (m_hParentWnd == nullptr && IsEmpty(m_rcPreview)) return 1;
@@ -132,7 +138,8 @@ bool PreviewWindow::ClientSize(int* width, int* height) const {
 
 void PreviewWindow::SizeDisplayImage(int width, int height, int32_t colorMode) {
   // 8-bit images come with the grey colour table.
-  if (m_pImageDisplay != nullptr) m_pImageDisplay->Create(width, height, DisplayBitCount(colorMode));
+  if (m_pImageDisplay != nullptr)
+    m_pImageDisplay->Create(width, height, DisplayBitCount(colorMode));
 }
 
 void PreviewWindow::SizeDisplayImageToClient(int32_t colorMode) {

@@ -263,6 +263,8 @@ class CTavro {
   // Refused (code 2) while acquisition runs.
   int SetDeviceNumber(int32_t index) {
     const tv::CsLock operation(m_csOperation);
+    // The device's settings are saved from and loaded into the pipeline's blocks.
+    const tv::CsLock frame(m_pipeline.FrameLock());
     return m_selection.SetDeviceNumber(index, AcquisitionRunning());
   }
   int GetCameraInfo(CAMERAINFO* info) { return m_selection.GetCameraInfo(info); }

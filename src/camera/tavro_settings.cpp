@@ -15,11 +15,13 @@ int CTavro::SetAutoIris(uint32_t mode) {
 
 int CTavro::GetMirrorH() {
   if (!HasDriverElseReport()) return 0;
+  const tv::CsLock frame(m_pipeline.FrameLock());
   return m_pipeline.Analog().nMirrorH;
 }
 
 int CTavro::GetMirrorV() {
   if (!HasDriverElsePost()) return 0;
+  const tv::CsLock frame(m_pipeline.FrameLock());
   return m_pipeline.Analog().nMirrorV;
 }
 
@@ -36,16 +38,17 @@ int CTavro::SetMirrorV(int32_t flag) {
 }
 
 int CTavro::PassMirror(int32_t flag, int (CTavro518QXRQTSdk::*send)(int), int32_t& stored) {
+  const tv::CsLock operation(m_csOperation);
   const int32_t on = flag != 0 ? 1 : 0;
   // The driver only records the flag; the picture is mirrored by the image pipeline.
   (Driver()->*send)(on);
-  const tv::CsLock operation(m_csOperation);
   const tv::CsLock frame(m_pipeline.FrameLock());
   stored = on;
   return 1;
 }
 
 int CTavro::SetRealExposureTime(int32_t microseconds) {
+  const tv::CsLock operation(m_csOperation);
   const tv::CsLock frame(m_pipeline.FrameLock());
   return m_exposure.SetRealExposureTime(microseconds, m_pipeline.Analog().nExposure);
 }

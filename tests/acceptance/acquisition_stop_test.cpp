@@ -164,10 +164,19 @@ TEST_P(CallSequence, NoBufferIsWrittenOnceTheLibraryHasLetItGo) {
            return Tavro_Trigger(handle, frameWindow, bytes, kDeepestFrame, random() % 2);
          });
        }},
-      {"Preview", [&] { if (Tavro_Preview(handle) == 1) RetireAllBut(nullptr); }},
+      {"Preview",
+       [&] {
+         if (Tavro_Preview(handle) == 1) RetireAllBut(nullptr);
+       }},
       {"StartPreview", [&] { Tavro_StartPreview(handle); }},
-      {"StopPreview", [&] { if (Tavro_StopPreview(handle) == 1) RetireAllBut(nullptr); }},
-      {"Close", [&] { if (Tavro_Close(handle) == 1) RetireAllBut(nullptr); }},
+      {"StopPreview",
+       [&] {
+         if (Tavro_StopPreview(handle) == 1) RetireAllBut(nullptr);
+       }},
+      {"Close",
+       [&] {
+         if (Tavro_Close(handle) == 1) RetireAllBut(nullptr);
+       }},
       {"Capture", [&] { Tavro_Capture(handle); }},
       {"SnapShot", [&] { Tavro_SnapShot(handle, snapshot.data(), kDeepestFrame, 1); }},
       {"GetImage", [&] { Tavro_GetImage(handle, snapshot.data(), kDeepestFrame, 0); }},
@@ -216,7 +225,8 @@ TEST_F(StopLatency, EachOfTwoHundredStopsAtTheMaximumRateEndsWithinAFramePeriodA
   Clock::duration longestStop{}, longestFrame{};
   for (int stop = 0; stop < 200; ++stop) {
     ASSERT_EQ(Tavro_CallBackPreview(handle, frameWindow, buffer.data(),
-                                    static_cast<int32_t>(buffer.size()), 1), 1);
+                                    static_cast<int32_t>(buffer.size()), 1),
+              1);
     Clock::duration first{}, period{};
     ASSERT_TRUE(TimeToFrame(&first));
     ASSERT_TRUE(TimeToFrame(&period));
@@ -233,7 +243,8 @@ TEST_F(StopLatency, AWaitTimeOfTwoBillionMillisecondsHoldsUpNeitherStopNorReleas
   for (const char* stop : {"StopPreview", "Release"}) {
     SCOPED_TRACE(stop);
     ASSERT_EQ(Tavro_CallBackPreview(handle, frameWindow, buffer.data(),
-                                    static_cast<int32_t>(buffer.size()), 1), 1);
+                                    static_cast<int32_t>(buffer.size()), 1),
+              1);
     // The worker is in its wait by now.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const Clock::duration took = Timed([&] {
@@ -252,8 +263,9 @@ TEST_F(StopLatency, AShotWaitingForItsTriggerHoldsUpNeitherStopNorRelease) {
   // No trigger ever arrives: the worker waits for one the whole trigger wait time of 3 s.
   for (const char* stop : {"StopPreview", "Release"}) {
     SCOPED_TRACE(stop);
-    ASSERT_EQ(Tavro_Trigger(handle, frameWindow, buffer.data(),
-                            static_cast<int32_t>(buffer.size()), 1), 1);
+    ASSERT_EQ(
+        Tavro_Trigger(handle, frameWindow, buffer.data(), static_cast<int32_t>(buffer.size()), 1),
+        1);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const Clock::duration took = Timed([&] {
       if (std::string(stop) == "Release") {

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <latch>
 #include <string>
 #include <thread>
@@ -75,8 +75,7 @@ TEST_F(ConcurrentCalls, ReadsAndSavesOnOtherThreadsDuringPreviewGetWholeFrames) 
   EXPECT_EQ(readsTaken.load(), kReads);
   EXPECT_EQ(readsWithDetail.load(), kReads);
   EXPECT_EQ(saves.load(), 5);
-  EXPECT_EQ(output_test::ReadBytes(path).size(),
-            14u + 40u + static_cast<uint32_t>(kColourFrame));
+  EXPECT_EQ(output_test::ReadBytes(path).size(), 14u + 40u + static_cast<uint32_t>(kColourFrame));
   EXPECT_TRUE(TakeFrames(2)) << "preview goes on";
   EXPECT_EQ(Tavro_StopPreview(handle), 1);
   EXPECT_TRUE(Codes().empty());
@@ -176,7 +175,8 @@ TEST(ControlCalls, TwoThreadsStartingAndStoppingOnOneHandleNeitherBlockNorBreakI
   ASSERT_EQ(Tavro_SetCaptureWindowEx(handle, 1600, 0, kWidth, 1200, 0, kHeight), 1);
   ASSERT_EQ(Tavro_SetWaitTime(handle, 1), 1);
   // Both threads' buffers outlive the camera.
-  std::vector<uint8_t> previewFrames(kColourFrame), triggerFrames(kColourFrame), snapshot(kColourFrame);
+  std::vector<uint8_t> previewFrames(kColourFrame), triggerFrames(kColourFrame),
+      snapshot(kColourFrame);
 
   const auto end = std::chrono::steady_clock::now() + StressDuration();
   std::atomic<int> previewsStarted{0}, snapshotsTaken{0}, triggersStarted{0};
@@ -184,8 +184,8 @@ TEST(ControlCalls, TwoThreadsStartingAndStoppingOnOneHandleNeitherBlockNorBreakI
   // Each thread goes round at least a few times, however slow the build.
   std::thread previewer([&] {
     for (int round = 0; round < 3 || std::chrono::steady_clock::now() < end; ++round) {
-      previewsStarted += Tavro_CallBackPreview(handle, frameWindow, previewFrames.data(),
-                                               kColourFrame, 1);
+      previewsStarted +=
+          Tavro_CallBackPreview(handle, frameWindow, previewFrames.data(), kColourFrame, 1);
       std::this_thread::yield();
       Tavro_StopPreview(handle);
     }

@@ -25,8 +25,10 @@ class Snapshot : public testing::Test, public AcquisitionCamera {
 
   // Height x stride of the output image of the current colour mode once prepared.
   std::vector<uint8_t> FrameBuffer() const {
-    const int bytesPerPixel = kColorModes[CTavroTestPeer::Format(camera).ColorModeIndex()].nBitsPerPixel / 8;
-    return std::vector<uint8_t>(static_cast<std::size_t>(kHeight) * ((kWidth * bytesPerPixel + 3) & ~3));
+    const int bytesPerPixel =
+        kColorModes[CTavroTestPeer::Format(camera).ColorModeIndex()].nBitsPerPixel / 8;
+    return std::vector<uint8_t>(static_cast<std::size_t>(kHeight) *
+                                ((kWidth * bytesPerPixel + 3) & ~3));
   }
   int32_t Size(const std::vector<uint8_t>& buffer) const {
     return static_cast<int32_t>(buffer.size());

@@ -19,10 +19,14 @@ enum class Mode { Idle, Preview, Capture, Trigger };
 
 const char* Name(Mode mode) {
   switch (mode) {
-    case Mode::Idle: return "Idle";
-    case Mode::Preview: return "Preview";
-    case Mode::Capture: return "Capture";
-    case Mode::Trigger: return "Trigger";
+    case Mode::Idle:
+      return "Idle";
+    case Mode::Preview:
+      return "Preview";
+    case Mode::Capture:
+      return "Capture";
+    case Mode::Trigger:
+      return "Trigger";
   }
   return "";
 }
@@ -133,10 +137,17 @@ const Operation& Find(const char* name) {
 
 void Enter(StateCamera& c, Mode mode) {
   switch (mode) {
-    case Mode::Idle: return;
-    case Mode::Preview: ASSERT_EQ(c.camera.StartPreview(), 1); break;
-    case Mode::Capture: ASSERT_EQ(c.camera.Capture(), 1); break;
-    case Mode::Trigger: ASSERT_EQ(c.camera.Trigger(nullptr, nullptr, 0, 0), 1); break;
+    case Mode::Idle:
+      return;
+    case Mode::Preview:
+      ASSERT_EQ(c.camera.StartPreview(), 1);
+      break;
+    case Mode::Capture:
+      ASSERT_EQ(c.camera.Capture(), 1);
+      break;
+    case Mode::Trigger:
+      ASSERT_EQ(c.camera.Trigger(nullptr, nullptr, 0, 0), 1);
+      break;
   }
   ASSERT_EQ(AcquisitionTestPeer::Mode(c.camera).load(), ModeValue(mode));
 }
@@ -160,18 +171,16 @@ TEST_P(AcquisitionState, ResultCodesAndNextMode) {
 
 INSTANTIATE_TEST_SUITE_P(EveryOperationInEveryMode, AcquisitionState,
                          testing::ValuesIn(kTransitions), [](const auto& info) {
-                           return std::string(Name(info.param.from)) + "_" +
-                                  info.param.operation;
+                           return std::string(Name(info.param.from)) + "_" + info.param.operation;
                          });
 
 TEST(AcquisitionStateTable, CoversEveryOperationInEveryMode) {
   for (const Mode mode : {Mode::Idle, Mode::Preview, Mode::Capture, Mode::Trigger}) {
     for (const Operation& operation : kOperations) {
-      const bool listed = std::any_of(std::begin(kTransitions), std::end(kTransitions),
-                                      [&](const Transition& t) {
-                                        return t.from == mode &&
-                                               std::string(t.operation) == operation.name;
-                                      });
+      const bool listed =
+          std::any_of(std::begin(kTransitions), std::end(kTransitions), [&](const Transition& t) {
+            return t.from == mode && std::string(t.operation) == operation.name;
+          });
       EXPECT_TRUE(listed) << Name(mode) << " " << operation.name;
     }
   }
@@ -211,8 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(NoDriverCase{"StartPreview", 0, kRefused},
                     NoDriverCase{"StopPreview", 0, kRefused},
                     NoDriverCase{"Preview", 0, {ErrNotAvailable, ErrNotAvailable, ErrAcquisition}},
-                    NoDriverCase{"CallBackPreview", 0,
-                                 {ErrNotAvailable, ErrNotAvailable, ErrAcquisition}},
+                    NoDriverCase{
+                        "CallBackPreview", 0, {ErrNotAvailable, ErrNotAvailable, ErrAcquisition}},
                     NoDriverCase{"Capture", 0, kRefused}, NoDriverCase{"SnapShot", 0, kRefused},
                     NoDriverCase{"Trigger", 0, kRefused}, NoDriverCase{"Close", 1, kRefused},
                     NoDriverCase{"GetImage", 0, kRefused}),

@@ -120,7 +120,8 @@ TEST_F(InitWithDriver, SendsTheAnalogSettingsAndPlacesThePreview) {
 }
 
 TEST_F(InitWithDriver, AnInvalidCaptureWindowReportsSevenAndFallsBackToTheSensor) {
-  CTavroTestPeer::SetWindowField(*camera, &settings::CAPTUREWINDOW::nStartH, 1);  // start + width passes the sensor's edge
+  CTavroTestPeer::SetWindowField(*camera, &settings::CAPTUREWINDOW::nStartH,
+                                 1);  // start + width passes the sensor's edge
   CTavroTestPeer::SetWindowField(*camera, &settings::CAPTUREWINDOW::nTotalV, 5);
   EXPECT_EQ(camera->Init(window.get()), 1);
   EXPECT_EQ(camera->TakeLastError(), ErrCaptureWindow);

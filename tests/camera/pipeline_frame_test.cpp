@@ -164,7 +164,8 @@ TEST(PipelineBuffers, AColourModeWithoutBuffersDoesNothing) {
   FramePipelineTestPeer::Analog(pipeline.camera).nMirrorH = 1;
 
   pipeline.camera.ProcessFrame();
-  CTavroTestPeer::SetColorModeIndex(pipeline.camera, 3);  // 32 bits: the raw frame is there, the result buffer is not
+  CTavroTestPeer::SetColorModeIndex(
+      pipeline.camera, 3);  // 32 bits: the raw frame is there, the result buffer is not
   pipeline.camera.ProcessFrame();
 
   EXPECT_EQ(FramePipelineTestPeer::Image48(pipeline.camera)->Bits(), nullptr);

@@ -235,8 +235,8 @@ TEST_F(PreviewWindows, AResizedWindowGetsADisplayImageOfItsNewSize) {
   ASSERT_EQ(camera.OpenPreviewWindow(), 1);
   tv::Rect outer{};
   ASSERT_TRUE(tv::GetWindowRect(PreviewWindowTestPeer::Window(camera), &outer));
-  ASSERT_TRUE(tv::MoveWindow(PreviewWindowTestPeer::Window(camera), outer.left, outer.top, 100 + kFrameWidth,
-                             70 + kFrameHeight));
+  ASSERT_TRUE(tv::MoveWindow(PreviewWindowTestPeer::Window(camera), outer.left, outer.top,
+                             100 + kFrameWidth, 70 + kFrameHeight));
   ShootAndDraw();
   EXPECT_EQ(PreviewWindowTestPeer::DisplayImage(camera)->Width(), 100);
   EXPECT_EQ(PreviewWindowTestPeer::DisplayImage(camera)->Height(), 70);
