@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "acquisition_fixture.h"
+#include "support/timing.h"
 
 namespace {
 
@@ -233,7 +234,7 @@ TEST_F(StopLatency, EachOfTwoHundredStopsAtTheMaximumRateEndsWithinAFramePeriodA
     longestFrame = std::max(longestFrame, period);
     longestStop = std::max(longestStop, Timed([&] { EXPECT_EQ(Tavro_StopPreview(handle), 1); }));
   }
-  EXPECT_LE(longestStop, longestFrame + std::chrono::milliseconds(100))
+  EXPECT_LE(longestStop, longestFrame + tavro::test::RealTimeBound(std::chrono::milliseconds(100)))
       << std::chrono::duration_cast<std::chrono::milliseconds>(longestStop).count() << " ms";
   EXPECT_TRUE(Codes().empty());
 }
@@ -255,7 +256,7 @@ TEST_F(StopLatency, AWaitTimeOfTwoBillionMillisecondsHoldsUpNeitherStopNorReleas
         EXPECT_EQ(Tavro_StopPreview(handle), 1);
       }
     });
-    EXPECT_LT(took, std::chrono::milliseconds(100));
+    EXPECT_LT(took, tavro::test::RealTimeBound(std::chrono::milliseconds(100)));
   }
 }
 
@@ -275,7 +276,7 @@ TEST_F(StopLatency, AShotWaitingForItsTriggerHoldsUpNeitherStopNorRelease) {
         EXPECT_EQ(Tavro_StopPreview(handle), 1);
       }
     });
-    EXPECT_LT(took, std::chrono::milliseconds(100));
+    EXPECT_LT(took, tavro::test::RealTimeBound(std::chrono::milliseconds(100)));
     // The cancel ends with the stop: a snapshot afterwards takes its frame.
     if (handle != 0) {
       EXPECT_EQ(Tavro_SnapShot(handle, buffer.data(), static_cast<int32_t>(buffer.size()), 1), 1);

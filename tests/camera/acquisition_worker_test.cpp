@@ -2,14 +2,17 @@
 // target and the frame notifications, and how a stopped stream is reported and recovered from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
 
 #include "acquisition_camera.h"
 #include "camera/color_mode.h"
+#include "device/command_packet.h"
 #include "platform/clock/clock.h"
 #include "platform/window/window.h"
+#include "support/test_clock.h"
 
 namespace {
 
@@ -297,9 +300,29 @@ TEST_F(TriggeredWorker, EveryTriggerDeliversAFrameWithoutRate) {
 
 // No trigger within the trigger wait is no error: the loop waits again.
 TEST_F(Worker, TriggerModeWithoutTriggersWaitsWithoutErrors) {
+  tavro::test::TestClock clock;
+  CameraAt(0).ClearCommands();
+  const uint32_t start = clock.Ticks();
   ASSERT_EQ(camera.Trigger(frameWindow.get(), buffer.data(), Size(), 1), 1);
+  // Three shots each sit out the 3000 ms trigger wait on the test clock; the worker then asks for
+  // a fourth frame.
+  const auto fourthRequest = [] {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < giveUp) {
+      const std::vector<tv::camsim::Packet> commands = CameraAt(0).Commands();
+      if (std::count_if(commands.begin(), commands.end(), [](const tv::camsim::Packet& packet) {
+            return packet[0] == CMD_FRAME_REQUEST;
+          }) >= 4) {
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  };
+  ASSERT_TRUE(clock.WhileAdvancing(std::chrono::milliseconds(300), fourthRequest));
+  EXPECT_GE(clock.Ticks() - start, 9000u);
   TvMessage message{};
-  EXPECT_FALSE(NextFrameMessage(&message, 4000));
+  EXPECT_FALSE(TvPeekMessage(&message, frameWindow.get()));
   EXPECT_TRUE(Codes().empty());
   EXPECT_EQ(AcquisitionTestPeer::Run(camera).load(), 1);
 
