@@ -32,8 +32,8 @@ void BM_CallBackPreviewFullFrame(benchmark::State& state) {
       Tavro_SetCaptureWindowEx(handle, kWidth, 0, kWidth, kHeight, 0, kHeight) == 1 &&
       Tavro_SetColorMode(handle, bits) == 1 &&
       (drawn || Tavro_SetPreviewWindow(handle, nullptr, 0, 0, 0, 0) == 1) &&
-      Tavro_CallBackPreview(handle, frameWindow, buffer.data(),
-                            static_cast<int32_t>(buffer.size()), 1) == 1;
+      Tavro_CallBackPreview(handle, frameWindow, buffer.data(), static_cast<int32_t>(buffer.size()),
+                            1) == 1;
   if (!started) state.SkipWithError("preview did not start");
 
   TvMessage message{};

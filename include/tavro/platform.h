@@ -1,5 +1,6 @@
 /* Host services of the 518QX camera library that applications use directly: windows that receive
- * the library's notifications, and the per-user settings store. Exported by libtavro_platform.so. */
+ * the library's notifications, and the per-user settings store. Exported by libtavro_platform.so.
+ */
 #ifndef TAVRO_PLATFORM_H
 #define TAVRO_PLATFORM_H
 
@@ -26,7 +27,8 @@ HWND TvCreateMessageWindow(void);
 HWND TvCreateWindow(HWND parent, int x, int y, int width, int height, const char *title);
 /* 1, or 0 for an unknown window. */
 int TvDestroyWindow(HWND window);
-/* 1 taken, 0 timed out; window NULL: the calling thread's queue; timeoutMs < 0 waits without limit. */
+/* 1 taken, 0 timed out; window NULL: the calling thread's queue; timeoutMs < 0 waits without limit.
+ */
 int TvGetMessage(TvMessage *msg, HWND window, int timeoutMs);
 /* 1 taken, 0 none; never waits. */
 int TvPeekMessage(TvMessage *msg, HWND window);

@@ -49,7 +49,7 @@ extern "C" {
 
 /* Error codes; 0 means no error and 10 is not used. */
 enum TavroErrorCode {
-  ErrNotAvailable = 1,      /* no device object, wrong acquisition mode, missing image, I/O failed */
+  ErrNotAvailable = 1, /* no device object, wrong acquisition mode, missing image, I/O failed */
   ErrDeviceUnavailable = 2, /* device not present, held by another application, not selectable */
   ErrThreadCreate = 3,      /* a worker thread or its event cannot be created */
   ErrWindowOrPreset = 4,    /* preview window or context not created, or no such capture preset */
@@ -201,7 +201,8 @@ TAVRO_API int32_t Tavro_SetIOPort(uint32_t handle, int32_t value);
 TAVRO_API int32_t Tavro_GetFilterValue(uint32_t handle, int32_t id, int32_t *ok);
 TAVRO_API int32_t Tavro_SetFilterValue(uint32_t handle, int32_t id, int32_t value);
 
-/* Fixed-identifier forms of Tavro_GetFilterValue / Tavro_SetFilterValue, identifier in the comment. */
+/* Fixed-identifier forms of Tavro_GetFilterValue / Tavro_SetFilterValue, identifier in the comment.
+ */
 TAVRO_API int32_t Tavro_GetBrightness(uint32_t handle, int32_t *ok); /* 1 */
 TAVRO_API int32_t Tavro_SetBrightness(uint32_t handle, int32_t value);
 TAVRO_API int32_t Tavro_GetContrast(uint32_t handle, int32_t *ok); /* 2 */

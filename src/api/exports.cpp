@@ -136,9 +136,8 @@ int32_t Tavro_WriteRegister(uint32_t handle, int32_t address, int32_t value) {
 }
 
 int32_t Tavro_WriteRegisterEx(uint32_t handle, int32_t address, int32_t value) {
-  return WithCamera(handle, 0, [address, value](CTavro& camera) {
-    return camera.WriteRegister(address, value);
-  });
+  return WithCamera(
+      handle, 0, [address, value](CTavro& camera) { return camera.WriteRegister(address, value); });
 }
 
 int32_t Tavro_ReadSromID(uint32_t handle, int32_t address, int32_t* ok) {
@@ -147,8 +146,8 @@ int32_t Tavro_ReadSromID(uint32_t handle, int32_t address, int32_t* ok) {
 }
 
 int32_t Tavro_WriteSromID(uint32_t handle, int32_t address, int32_t value) {
-  return WithCamera(handle, 0,
-                    [address, value](CTavro& camera) { return camera.WriteSromID(address, value); });
+  return WithCamera(
+      handle, 0, [address, value](CTavro& camera) { return camera.WriteSromID(address, value); });
 }
 
 int32_t Tavro_GetIOPort(uint32_t handle, uint8_t* value, int32_t, int32_t) {
@@ -174,15 +173,13 @@ int32_t Tavro_SetDeviceNumber(uint32_t handle, int32_t device) {
 }
 
 int32_t Tavro_GetDeviceName(uint32_t handle, int32_t device, char* buffer, int32_t length) {
-  return WithCamera(handle, 0, [=](CTavro& camera) {
-    return camera.GetDeviceName(device, buffer, length);
-  });
+  return WithCamera(handle, 0,
+                    [=](CTavro& camera) { return camera.GetDeviceName(device, buffer, length); });
 }
 
 int32_t Tavro_GetDeviceNameW(uint32_t handle, int32_t device, char16_t* buffer, int32_t length) {
-  return WithCamera(handle, 0, [=](CTavro& camera) {
-    return camera.GetDeviceNameW(device, buffer, length);
-  });
+  return WithCamera(handle, 0,
+                    [=](CTavro& camera) { return camera.GetDeviceNameW(device, buffer, length); });
 }
 
 int32_t Tavro_GetCameraInfo(uint32_t handle, CAMERAINFO* info) {
@@ -201,9 +198,8 @@ int32_t Tavro_SetCaptureWindowEx(uint32_t handle, int32_t totalH, int32_t startH
   });
 }
 
-int32_t Tavro_GetCaptureWindowEx(uint32_t handle, int32_t* totalH, int32_t* startH,
-                                 int32_t* width, int32_t* totalV, int32_t* startV,
-                                 int32_t* height) {
+int32_t Tavro_GetCaptureWindowEx(uint32_t handle, int32_t* totalH, int32_t* startH, int32_t* width,
+                                 int32_t* totalV, int32_t* startV, int32_t* height) {
   return WithCamera(handle, 0, [=](CTavro& camera) {
     return camera.GetCaptureWindowEx(totalH, startH, width, totalV, startV, height);
   });

@@ -21,9 +21,8 @@ int32_t Tavro_Capture(uint32_t handle) {
 }
 
 int32_t Tavro_SnapShot(uint32_t handle, uint8_t* buffer, int32_t bufferSize, int32_t topDown) {
-  return WithCamera(handle, 0, [=](CTavro& camera) {
-    return camera.SnapShot(buffer, bufferSize, topDown);
-  });
+  return WithCamera(handle, 0,
+                    [=](CTavro& camera) { return camera.SnapShot(buffer, bufferSize, topDown); });
 }
 
 int32_t Tavro_Trigger(uint32_t handle, HWND frameWindow, uint8_t* buffer, int32_t bufferSize,
@@ -46,9 +45,8 @@ int32_t Tavro_Close(uint32_t handle) {
 }
 
 int32_t Tavro_GetImage(uint32_t handle, uint8_t* buffer, int32_t bufferSize, int32_t topDown) {
-  return WithCamera(handle, 0, [=](CTavro& camera) {
-    return camera.GetImage(buffer, bufferSize, topDown);
-  });
+  return WithCamera(handle, 0,
+                    [=](CTavro& camera) { return camera.GetImage(buffer, bufferSize, topDown); });
 }
 
 int32_t Tavro_SetPreviewWindow(uint32_t handle, HWND parent, int32_t left, int32_t top,

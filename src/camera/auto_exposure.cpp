@@ -10,12 +10,12 @@
 
 int FramePipeline::AutoExposure(const CDibImage* raw) {
   const int32_t mode = m_analog.nAutoIris;
-  if ((mode != imaging::kAutoExposureTime && mode != imaging::kAutoExposureGain) || !IsRawFrame(raw) ||
-      m_device.Driver() == nullptr) {
+  if ((mode != imaging::kAutoExposureTime && mode != imaging::kAutoExposureGain) ||
+      !IsRawFrame(raw) || m_device.Driver() == nullptr) {
     return 0;
   }
   const imaging::RawFrameView frame{raw->Bits(), raw->Width(), raw->Height(), raw->Stride(),
-                           raw->BytesPerPixel()};
+                                    raw->BytesPerPixel()};
   const bool gainMode = mode == imaging::kAutoExposureGain;
   const std::optional<int32_t> next = imaging::AutoExposureStep(
       frame, mode,
@@ -31,7 +31,8 @@ int FramePipeline::AutoExposure(const CDibImage* raw) {
     m_analog.nExposure = *next;
   }
   if (AnalogDialog* dialog = m_pAnalogDlg) {
-    dialog->SetDlgItemInt(gainMode ? dialogs::kAnalogGlobalGainEdit : dialogs::kAnalogExposureEdit, *next);
+    dialog->SetDlgItemInt(gainMode ? dialogs::kAnalogGlobalGainEdit : dialogs::kAnalogExposureEdit,
+                          *next);
   }
   return 1;
 }

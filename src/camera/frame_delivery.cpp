@@ -35,8 +35,8 @@ bool Acquisition::CopyOutFrame(int (CKLVSdkLib::*copy)(uint8_t*, std::size_t)) {
   // to a multiple of 4 bytes.
   if (raw->Width() * raw->BytesPerPixel() != raw->Stride()) {
     const imaging::RasterKernel expand = raw->BytesPerPixel() == 1   ? imaging::ExpandRows8
-                                : raw->BytesPerPixel() == 2 ? imaging::ExpandRows16
-                                                            : nullptr;
+                                         : raw->BytesPerPixel() == 2 ? imaging::ExpandRows16
+                                                                     : nullptr;
     raw->Apply(expand, raw, nullptr, 0, 0, nullptr, nullptr);
   }
   return true;

@@ -38,8 +38,7 @@ int CKLVSdkLib::CopyFrame(uint8_t* destination, const uint8_t* frame) {
 
 // The geometry can change after the buffers were made (ResetDefaults keeps the old buffers), so
 // both ends are checked against the sizes they really have before anything is copied.
-int CKLVSdkLib::CopyOut(uint8_t* destination, std::size_t destinationBytes,
-                        const uint8_t* frame) {
+int CKLVSdkLib::CopyOut(uint8_t* destination, std::size_t destinationBytes, const uint8_t* frame) {
   if (destination == nullptr || FrameCopyBytes() > destinationBytes) return device::kNoDestination;
   if (frame == nullptr || FrameSpanBytes() > m_nBufferBytes) return device::kNoFrameMemory;
   return CopyFrame(destination, frame);

@@ -11,9 +11,8 @@ constexpr std::size_t kStartupWrites = 685;
 
 // The frame timing program, registers 384..392 then 400..407. Its first end word carries 1252,
 // the frame's line count and so the largest exposure value.
-constexpr std::array<int32_t, 9> kFrameProgramA = {0x01C001, 0x220001, 0x260001,
-                                                   0x07D002, 0x046003, 0x061030,
-                                                   0x046031, 0x0004E4, 0x3E04E4};
+constexpr std::array<int32_t, 9> kFrameProgramA = {0x01C001, 0x220001, 0x260001, 0x07D002, 0x046003,
+                                                   0x061030, 0x046031, 0x0004E4, 0x3E04E4};
 constexpr std::array<int32_t, 8> kFrameProgramB = {0x0D5001, 0x220001, 0x260001, 0x130002,
                                                    0x16F009, 0x13000A, 0x0951FF, 0x3E01FF};
 

@@ -133,8 +133,8 @@ int CDibImage::BlitFrom(const CDibImage* source, const RECT* rect, int x, int y)
   const int64_t width = int64_t{area.right} - area.left;
   const int64_t height = int64_t{area.bottom} - area.top;
   if (width < INT32_MIN || width > INT32_MAX || height < INT32_MIN || height > INT32_MAX) return 0;
-  return tv::BitBlt(m_hDC, x, y, static_cast<int>(width), static_cast<int>(height),
-                    source->m_hDC, area.left, area.top, tv::kSrcCopy)
+  return tv::BitBlt(m_hDC, x, y, static_cast<int>(width), static_cast<int>(height), source->m_hDC,
+                    area.left, area.top, tv::kSrcCopy)
              ? 1
              : 0;
 }
@@ -198,6 +198,6 @@ int CDibImage::ApplyScaled(imaging::ScalingKernel kernel, const CDibImage* sourc
     return 0;
   }
   return kernel(m_pBits, source->m_pBits, &dest, &from, SIZE{m_nWidth, m_nHeight},
-                SIZE{source->m_nWidth, source->m_nHeight}, BytesPerPixel(),
-                source->BytesPerPixel(), m_nStride, source->m_nStride, param1, param2);
+                SIZE{source->m_nWidth, source->m_nHeight}, BytesPerPixel(), source->BytesPerPixel(),
+                m_nStride, source->m_nStride, param1, param2);
 }

@@ -48,7 +48,7 @@ constexpr const char* kNames[] = {
 #define TAVRO_FILTER_VALUE_NAME(name, id) #name,
     TAVRO_NAMED_FILTER_VALUES(TAVRO_FILTER_VALUE_NAME)
 #undef TAVRO_FILTER_VALUE_NAME
-    "GrayGainAuto",
+        "GrayGainAuto",
 };
 static_assert(std::size(kNames) == kLastId + 1, "one name per number, in number order");
 

@@ -44,7 +44,7 @@ enum FilterValueId : int32_t {
 #define TAVRO_FILTER_VALUE_ID(name, id) k##name = id,
   TAVRO_NAMED_FILTER_VALUES(TAVRO_FILTER_VALUE_ID)
 #undef TAVRO_FILTER_VALUE_ID
-  kGrayGainAuto = 28,
+      kGrayGainAuto = 28,
 };
 
 inline constexpr int32_t kFirstId = kBrightness;

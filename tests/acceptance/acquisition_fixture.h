@@ -100,7 +100,8 @@ inline bool HasDetail(const uint8_t* pixels, int rows, int rowBytes, int stride)
   return false;
 }
 inline bool HasDetail(const std::vector<uint8_t>& frame, int bytesPerPixel) {
-  return HasDetail(frame.data(), kHeight, kWidth * bytesPerPixel, (kWidth * bytesPerPixel + 3) & ~3);
+  return HasDetail(frame.data(), kHeight, kWidth * bytesPerPixel,
+                   (kWidth * bytesPerPixel + 3) & ~3);
 }
 
 }  // namespace acquisition_test

@@ -20,6 +20,8 @@ using Names = std::set<std::string>;
 // Set once the last family of exports has landed: from then on every name of the manifest must be
 // defined. Until then the names below must be, and the rest are listed as missing.
 constexpr bool kAllExportsDefined = false;
+// Laid out by hand: a case to a line, not a field to a line.
+// clang-format off
 const Names kDefinedSoFar = {
     "Tavro_Initialize",       "Tavro_Release",         "Tavro_GetDllVersion",
     "Tavro_GetLastError",     "Tavro_GetStatus",       "Tavro_GetVideoFormat",
@@ -70,6 +72,7 @@ const Names kDefinedSoFar = {
     "Tavro_StopPreview",      "Tavro_Close",           "Tavro_GetImage",
     "Tavro_SetPreviewWindow",
 };
+// clang-format on
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path);
@@ -141,9 +144,10 @@ TEST(ExportsManifest, HasTheHundredAndTwentyFourNames) {
 TEST(ExportsManifest, IsExactlyWhatThePublicHeaderDeclares) {
   const Names manifest = Manifest();
   const Names declared = HeaderDeclarations();
-  EXPECT_TRUE(Minus(manifest, declared).empty()) << "not declared: " << Join(Minus(manifest, declared));
-  EXPECT_TRUE(Minus(declared, manifest).empty()) << "not in the manifest: "
-                                                 << Join(Minus(declared, manifest));
+  EXPECT_TRUE(Minus(manifest, declared).empty())
+      << "not declared: " << Join(Minus(manifest, declared));
+  EXPECT_TRUE(Minus(declared, manifest).empty())
+      << "not in the manifest: " << Join(Minus(declared, manifest));
 }
 
 TEST(ExportsManifest, TheLibraryExportsNothingElse) {
@@ -160,8 +164,8 @@ TEST(ExportsManifest, TheLibraryDefinesTheExports) {
     const Names missingNow = Minus(kDefinedSoFar, exported);
     EXPECT_TRUE(missingNow.empty()) << "not defined: " << Join(missingNow);
     if (!missing.empty()) {
-      std::printf("%zu of %zu exports are not defined yet: %s\n", missing.size(),
-                  Manifest().size(), Join(missing).c_str());
+      std::printf("%zu of %zu exports are not defined yet: %s\n", missing.size(), Manifest().size(),
+                  Join(missing).c_str());
     }
   }
 }

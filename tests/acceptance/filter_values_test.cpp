@@ -94,6 +94,8 @@ constexpr int32_t Packed(int32_t red, int32_t green, int32_t blue) {
   return red | green << 8 | blue << 16;
 }
 
+// Laid out by hand: a case to a line, not a field to a line.
+// clang-format off
 const EdgeCase kEdgeCases[] = {
     {"BayerGainRed401IsRefused", {{7, 123}},
      [](uint32_t h, int32_t*) { return Tavro_SetBayerGainRed(h, 401); }, 0, kUntouched,
@@ -175,6 +177,7 @@ const EdgeCase kEdgeCases[] = {
      [](uint32_t h, int32_t*) { return Tavro_SetBrightness(h + 1, 9); }, 0, kUntouched, 0,
      {{1, 7}}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Table, FilterValueEdges, testing::ValuesIn(kEdgeCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -196,32 +199,19 @@ struct NamedPair {
 // The colour gains accept and read only 0, so here a pair shows just that it reaches one of them;
 // the stored gains at release show which one each pair clears.
 const NamedPair kNamedPairs[] = {
-    NAMED_PAIR(Brightness, 1, -200, 77),
-    NAMED_PAIR(Contrast, 2, -100, 50),
-    NAMED_PAIR(Hue, 3, -300, 359),
-    NAMED_PAIR(Saturation, 4, -250, 10),
-    NAMED_PAIR(Sharpness, 5, 30, 7),
-    NAMED_PAIR(BayerGainRGB, 6, 0x00C86432, 0x000A141E),
-    NAMED_PAIR(BayerGainRed, 7, 400, 1),
-    NAMED_PAIR(BayerGainGreen, 8, 250, 2),
-    NAMED_PAIR(BayerGainBlue, 9, 399, 42),
-    NAMED_PAIR(BayerGainAuto, 10, 1, 0),
-    NAMED_PAIR(Gamma, 11, 200, 55),
-    NAMED_PAIR(BayerMode, 12, 0, 2),
-    NAMED_PAIR(GlobalGain, 13, 1023, 64),
-    NAMED_PAIR(ColorGainRed, 14, 0, 0),
-    NAMED_PAIR(ColorGainGreen1, 15, 0, 0),
-    NAMED_PAIR(ColorGainGreen2, 16, 0, 0),
-    NAMED_PAIR(ColorGainBlue, 17, 0, 0),
-    NAMED_PAIR(ExposureTime, 18, 1000, 3),
-    NAMED_PAIR(GrayMode, 19, 2, 1),
-    NAMED_PAIR(GrayGainR, 20, 255, 3),
-    NAMED_PAIR(GrayGainG1, 21, 254, 4),
-    NAMED_PAIR(GrayGainG2, 22, 253, 5),
-    NAMED_PAIR(GrayGainB, 23, 252, 6),
-    NAMED_PAIR(GrayOffsetR, 24, -255, 255),
-    NAMED_PAIR(GrayOffsetG1, 25, -254, 254),
-    NAMED_PAIR(GrayOffsetG2, 26, -253, 253),
+    NAMED_PAIR(Brightness, 1, -200, 77),     NAMED_PAIR(Contrast, 2, -100, 50),
+    NAMED_PAIR(Hue, 3, -300, 359),           NAMED_PAIR(Saturation, 4, -250, 10),
+    NAMED_PAIR(Sharpness, 5, 30, 7),         NAMED_PAIR(BayerGainRGB, 6, 0x00C86432, 0x000A141E),
+    NAMED_PAIR(BayerGainRed, 7, 400, 1),     NAMED_PAIR(BayerGainGreen, 8, 250, 2),
+    NAMED_PAIR(BayerGainBlue, 9, 399, 42),   NAMED_PAIR(BayerGainAuto, 10, 1, 0),
+    NAMED_PAIR(Gamma, 11, 200, 55),          NAMED_PAIR(BayerMode, 12, 0, 2),
+    NAMED_PAIR(GlobalGain, 13, 1023, 64),    NAMED_PAIR(ColorGainRed, 14, 0, 0),
+    NAMED_PAIR(ColorGainGreen1, 15, 0, 0),   NAMED_PAIR(ColorGainGreen2, 16, 0, 0),
+    NAMED_PAIR(ColorGainBlue, 17, 0, 0),     NAMED_PAIR(ExposureTime, 18, 1000, 3),
+    NAMED_PAIR(GrayMode, 19, 2, 1),          NAMED_PAIR(GrayGainR, 20, 255, 3),
+    NAMED_PAIR(GrayGainG1, 21, 254, 4),      NAMED_PAIR(GrayGainG2, 22, 253, 5),
+    NAMED_PAIR(GrayGainB, 23, 252, 6),       NAMED_PAIR(GrayOffsetR, 24, -255, 255),
+    NAMED_PAIR(GrayOffsetG1, 25, -254, 254), NAMED_PAIR(GrayOffsetG2, 26, -253, 253),
     NAMED_PAIR(GrayOffsetB, 27, -252, 252),
 };
 

@@ -47,9 +47,7 @@ class Library : public testing::Test {
   uint32_t handle = 0;
 };
 
-TEST(LibraryWithoutCamera, DllVersionNeedsNoHandle) {
-  EXPECT_EQ(Tavro_GetDllVersion(), 27657503);
-}
+TEST(LibraryWithoutCamera, DllVersionNeedsNoHandle) { EXPECT_EQ(Tavro_GetDllVersion(), 27657503); }
 
 TEST(LibraryWithoutCamera, ReleaseTwice) {
   const uint32_t handle = Tavro_Initialize(nullptr);
@@ -120,12 +118,11 @@ const InvalidHandleCase kInvalidHandleCases[] = {
     {"GetLastError", [](uint32_t h, int32_t*) { return Tavro_GetLastError(h); }, 0},
     {"GetStatus", [](uint32_t h, int32_t* out) { return Tavro_GetStatus(h, out); }, 0},
     {"GetVideoFormat", [](uint32_t h, int32_t* out) { return Tavro_GetVideoFormat(h, out); }, 0},
-    {"GetSamplingRate", [](uint32_t h, int32_t* out) { return Tavro_GetSamplingRate(h, out); },
-     0},
+    {"GetSamplingRate", [](uint32_t h, int32_t* out) { return Tavro_GetSamplingRate(h, out); }, 0},
     {"GetConfigFilter", [](uint32_t h, int32_t*) { return Tavro_GetConfigFilter(h); }, 0},
     {"SetConfigFilter", [](uint32_t h, int32_t*) { return Tavro_SetConfigFilter(h); }, 0},
-    {"Fpga_ReadRegister", [](uint32_t h, int32_t* out) { return Tavro_Fpga_ReadRegister(h, 1, out); },
-     0},
+    {"Fpga_ReadRegister",
+     [](uint32_t h, int32_t* out) { return Tavro_Fpga_ReadRegister(h, 1, out); }, 0},
     {"Fpga_WriteRegister", [](uint32_t h, int32_t*) { return Tavro_Fpga_WriteRegister(h, 1, 2); },
      0},
     {"Fps", [](uint32_t h, int32_t*) { return Tavro_Fps(h); }, 0},
@@ -148,8 +145,7 @@ const InvalidHandleCase kInvalidHandleCases[] = {
     {"GetMirrorH", [](uint32_t h, int32_t*) { return Tavro_GetMirrorH(h); }, 0},
     {"GetMirrorV", [](uint32_t h, int32_t*) { return Tavro_GetMirrorV(h); }, 0},
     {"ReadRegister", [](uint32_t h, int32_t* out) { return Tavro_ReadRegister(h, 1, out); }, 0},
-    {"ReadRegisterEx", [](uint32_t h, int32_t* out) { return Tavro_ReadRegisterEx(h, 1, out); },
-     0},
+    {"ReadRegisterEx", [](uint32_t h, int32_t* out) { return Tavro_ReadRegisterEx(h, 1, out); }, 0},
     {"WriteRegister", [](uint32_t h, int32_t*) { return Tavro_WriteRegister(h, 1, 1); }, 0},
     {"WriteRegisterEx", [](uint32_t h, int32_t*) { return Tavro_WriteRegisterEx(h, 1, 1); }, 0},
     {"ReadSromID", [](uint32_t h, int32_t* out) { return Tavro_ReadSromID(h, 1, out); }, 0},
@@ -197,7 +193,8 @@ TEST(SharedDeviceTable, ASecondProcessKeepsWhatIsThere) {
   const std::string name = std::string("/") + std::getenv("TAVRO_SHM_NAME");
   const int fd = shm_open(name.c_str(), O_RDWR, 0);
   ASSERT_GE(fd, 0);
-  auto* view = static_cast<uint8_t*>(mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+  auto* view =
+      static_cast<uint8_t*>(mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
   close(fd);
   ASSERT_NE(view, MAP_FAILED);
   view[1000] = 0xA5;  // inside the part a newly made table gets cleared

@@ -291,7 +291,7 @@ TEST_F(SettingsRegistry, OutOfRangeStoredValuesAreHarmless) {
 }
 
 struct SnapshotCase {
-  int32_t color;       // stored colour mode index
+  int32_t color;  // stored colour mode index
   int32_t bytesPerPixel;
   int32_t result;
   std::vector<int32_t> codes;
@@ -305,17 +305,26 @@ class SnapshotWithOutOfRangeValues : public SettingsRegistry,
 // snapshot instead of picking an image for it.
 TEST_P(SnapshotWithOutOfRangeValues, IsTakenOrRefusedCleanly) {
   const SnapshotCase& c = GetParam();
-  Seed(CameraKey(0), {{"Size", 0}, {"Color", c.color}, {"SubSample", 0}, {"WaitTime", 1},
-                      {"Clock", -3}});
+  Seed(CameraKey(0),
+       {{"Size", 0}, {"Color", c.color}, {"SubSample", 0}, {"WaitTime", 1}, {"Clock", -3}});
   SeedPreset(0, 1600, 1200, 640, 480, 2, 2, 4);
-  Seed(CameraKey(0) + "\\Gain", {{"Global", -1}, {"Exposure", 99999}, {"V_Mirror", 7},
-                                 {"H_Mirror", -1}, {"AutoIris", 99}});
-  Seed(CameraKey(0) + "\\Filter",
-       {{"Brightness", 9999}, {"Contrast", -9999}, {"Hue", 720}, {"Saturation", INT32_MIN},
-        {"Sharpness", 1000}, {"R_Gain", -5}, {"G_Gain", INT32_MAX}, {"B_Gain", 100000},
-        {"Gamma", 100000}, {"BayerMode", 99}});
-  Seed(CameraKey(0) + "\\Gray", {{"Mode", 42}, {"GainR1", 9999}, {"GainG1", -9999},
-                                 {"OffsetR1", INT32_MAX}, {"OffsetB1", INT32_MIN}});
+  Seed(CameraKey(0) + "\\Gain",
+       {{"Global", -1}, {"Exposure", 99999}, {"V_Mirror", 7}, {"H_Mirror", -1}, {"AutoIris", 99}});
+  Seed(CameraKey(0) + "\\Filter", {{"Brightness", 9999},
+                                   {"Contrast", -9999},
+                                   {"Hue", 720},
+                                   {"Saturation", INT32_MIN},
+                                   {"Sharpness", 1000},
+                                   {"R_Gain", -5},
+                                   {"G_Gain", INT32_MAX},
+                                   {"B_Gain", 100000},
+                                   {"Gamma", 100000},
+                                   {"BayerMode", 99}});
+  Seed(CameraKey(0) + "\\Gray", {{"Mode", 42},
+                                 {"GainR1", 9999},
+                                 {"GainG1", -9999},
+                                 {"OffsetR1", INT32_MAX},
+                                 {"OffsetB1", INT32_MIN}});
   Camera camera;
   EXPECT_EQ(camera.Codes(), std::vector<int32_t>{});
   // Rows are padded to four bytes: 640 pixels of any depth already are.

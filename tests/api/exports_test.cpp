@@ -158,7 +158,8 @@ TEST_F(Exports, StatusIsAlwaysZero) {
 
 TEST_F(Exports, WidthAndHeightAreTheCaptureWindowsEffectiveSize) {
   int32_t width = 0, height = 0;
-  ASSERT_EQ(Tavro_GetCaptureWindowEx(handle, nullptr, nullptr, &width, nullptr, nullptr, &height), 1);
+  ASSERT_EQ(Tavro_GetCaptureWindowEx(handle, nullptr, nullptr, &width, nullptr, nullptr, &height),
+            1);
   EXPECT_EQ(Tavro_Width(handle), width);
   EXPECT_EQ(Tavro_Height(handle), height);
   ASSERT_EQ(Tavro_SetCaptureWindowEx(handle, 1600, 0, 640, 1200, 0, 480), 1);
@@ -167,8 +168,8 @@ TEST_F(Exports, WidthAndHeightAreTheCaptureWindowsEffectiveSize) {
 }
 
 TEST_F(Exports, ColorModes) {
-  const std::pair<int32_t, int32_t> modes[] = {{16, 10}, {48, 42}, {64, 58}, {8, 8},
-                                               {24, 24}, {32, 32}};
+  const std::pair<int32_t, int32_t> modes[] = {{16, 10}, {48, 42}, {64, 58},
+                                               {8, 8},   {24, 24}, {32, 32}};
   for (const auto& [bits, reported] : modes) {
     EXPECT_EQ(Tavro_SetColorMode(handle, bits), 1);
     EXPECT_EQ(Tavro_GetColorMode(handle), reported);

@@ -90,7 +90,8 @@ TEST_F(Registry, CreatedCamerasAreInitialisedWithTheWindow) {
   tavro::test::TakeMessages(window.get());
   // ... and the camera reports to the window it was given.
   EXPECT_EQ(camera->SetColorMode(12), 0);
-  EXPECT_EQ(tavro::test::RecordedCodes(*camera, window.get()), (std::vector<int32_t>{ErrParameter}));
+  EXPECT_EQ(tavro::test::RecordedCodes(*camera, window.get()),
+            (std::vector<int32_t>{ErrParameter}));
 }
 
 TEST_F(Registry, ReleaseTwiceGivesOneThenZero) {

@@ -23,7 +23,7 @@ int32_t RecordingKernel(uint8_t* dest, const uint8_t* source, const RECT* rect, 
                         int32_t y, uint16_t destBytes, uint16_t sourceBytes, int32_t destStride,
                         int32_t sourceStride, void* param1, void* param2) {
   auto* call = static_cast<KernelCall*>(param1);
-  *call = KernelCall{call->calls + 1, dest,       source,       *rect,        x,     y,
+  *call = KernelCall{call->calls + 1, dest,        source,     *rect,        x,     y,
                      destBytes,       sourceBytes, destStride, sourceStride, param2};
   return 7;
 }
@@ -40,8 +40,8 @@ int32_t RecordingScaler(uint8_t*, const uint8_t*, const RECT* destRect, const RE
                         SIZE destSize, SIZE sourceSize, uint16_t destBytes, uint16_t sourceBytes,
                         int32_t destStride, int32_t sourceStride, void* param1, void*) {
   auto* call = static_cast<ScaledCall*>(param1);
-  *call = ScaledCall{call->calls + 1, *destRect, *sourceRect, destSize, sourceSize,
-                     destBytes,       sourceBytes, destStride, sourceStride};
+  *call = ScaledCall{call->calls + 1, *destRect,   *sourceRect, destSize,    sourceSize,
+                     destBytes,       sourceBytes, destStride,  sourceStride};
   return 3;
 }
 
@@ -50,10 +50,10 @@ testing::AssertionResult SameRect(const RECT& seen, const RECT& expected) {
       seen.bottom == expected.bottom) {
     return testing::AssertionSuccess();
   }
-  return testing::AssertionFailure() << "(" << seen.left << ", " << seen.top << ", " << seen.right
-                                     << ", " << seen.bottom << ") instead of (" << expected.left
-                                     << ", " << expected.top << ", " << expected.right << ", "
-                                     << expected.bottom << ")";
+  return testing::AssertionFailure()
+         << "(" << seen.left << ", " << seen.top << ", " << seen.right << ", " << seen.bottom
+         << ") instead of (" << expected.left << ", " << expected.top << ", " << expected.right
+         << ", " << expected.bottom << ")";
 }
 
 bool AllZero(const CDibImage& image) {
@@ -113,9 +113,8 @@ TEST(DibImage, CreateSizesTheBufferWithPaddedRows) {
     EXPECT_EQ(h.biPlanes, 1);
     EXPECT_EQ(h.biBitCount, c.bitCount);
     EXPECT_EQ(h.biCompression, 0u);
-    EXPECT_EQ(h.biSizeImage + h.biXPelsPerMeter + h.biYPelsPerMeter + h.biClrUsed +
-                  h.biClrImportant,
-              0u);
+    EXPECT_EQ(
+        h.biSizeImage + h.biXPelsPerMeter + h.biYPelsPerMeter + h.biClrUsed + h.biClrImportant, 0u);
     EXPECT_NE(image.DC(), nullptr);
     EXPECT_NE(image.m_hBitmap, nullptr);
     EXPECT_NE(image.m_hOldBitmap, nullptr);
@@ -284,6 +283,8 @@ struct ApplyCase {
 };
 
 TEST(DibImageApply, ClipsAndConvertsToStoredRows) {
+  // Laid out by hand: a case to a line, not a field to a line.
+  // clang-format off
   const ApplyCase cases[] = {
       {"whole equal buffers", 100, 50, 100, 50, false, {}, 0, 0, 7, {0, 0, 100, 50}, 0, 0},
       {"inner rectangle", 100, 100, 100, 100, true, {10, 10, 20, 20}, 10, 10, 7,
@@ -307,14 +308,15 @@ TEST(DibImageApply, ClipsAndConvertsToStoredRows) {
       {"extreme coordinates", 100, 100, 100, 100, true, {INT32_MIN, INT32_MIN, INT32_MAX,
        INT32_MAX}, INT32_MAX, INT32_MAX, 0, {}, 0, 0},
   };
+  // clang-format on
   for (const ApplyCase& c : cases) {
     CDibImage dest, source;
     ASSERT_EQ(dest.Create(c.destWidth, c.destHeight, 24), 1);
     ASSERT_EQ(source.Create(c.sourceWidth, c.sourceHeight, 8), 1);
     KernelCall call;
     int marker = 0;
-    const int result = dest.Apply(RecordingKernel, &source, c.hasRect ? &c.rect : nullptr, c.x,
-                                  c.y, &call, &marker);
+    const int result = dest.Apply(RecordingKernel, &source, c.hasRect ? &c.rect : nullptr, c.x, c.y,
+                                  &call, &marker);
     EXPECT_EQ(result, c.result) << c.what;
     if (c.result == 0) {
       EXPECT_EQ(call.calls, 0) << c.what;

@@ -131,7 +131,6 @@ TEST(GrayGainOffset16, OddWidthRowsDoNotShift) {
   }
 }
 
-
 // The rule written per sample, with the position table spelled out by mode: [mode][row & 1][column
 // & 1] as R = 0, G1 = 1, G2 = 2, B = 3.
 int32_t ExpectedGrey(const imaging::GrayBlock& block, int32_t row, int32_t column, int64_t value,
@@ -147,7 +146,7 @@ struct RandomGreyCase {
   bool words;  // 16-bit samples
   int32_t width, height;
   int32_t bytesPerPixel;
-  RECT rect;              // within the image
+  RECT rect;  // within the image
   int32_t maxGain;
 };
 
@@ -203,14 +202,13 @@ class GrayGainOffsetRandom : public testing::TestWithParam<RandomGreyCase> {
 
 TEST_P(GrayGainOffsetRandom, SamplesFollowTheRule) { Check(); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Frames, GrayGainOffsetRandom,
-    testing::Values(RandomGreyCase{false, 64, 6, 1, {0, 0, 64, 6}, 400},
-                    RandomGreyCase{false, 37, 5, 1, {3, 1, 36, 5}, 400},
-                    RandomGreyCase{false, 37, 5, 1, {1, 2, 2, 3}, 400},
-                    RandomGreyCase{false, 20, 4, 2, {1, 1, 19, 4}, 400},
-                    RandomGreyCase{false, 33, 5, 1, {0, 0, 33, 5}, 20000000},
-                    RandomGreyCase{true, 33, 5, 2, {0, 1, 33, 5}, 20000000},
-                    RandomGreyCase{true, 21, 5, 4, {1, 0, 20, 5}, 400}));
+INSTANTIATE_TEST_SUITE_P(Frames, GrayGainOffsetRandom,
+                         testing::Values(RandomGreyCase{false, 64, 6, 1, {0, 0, 64, 6}, 400},
+                                         RandomGreyCase{false, 37, 5, 1, {3, 1, 36, 5}, 400},
+                                         RandomGreyCase{false, 37, 5, 1, {1, 2, 2, 3}, 400},
+                                         RandomGreyCase{false, 20, 4, 2, {1, 1, 19, 4}, 400},
+                                         RandomGreyCase{false, 33, 5, 1, {0, 0, 33, 5}, 20000000},
+                                         RandomGreyCase{true, 33, 5, 2, {0, 1, 33, 5}, 20000000},
+                                         RandomGreyCase{true, 21, 5, 4, {1, 0, 20, 5}, 400}));
 
 }  // namespace

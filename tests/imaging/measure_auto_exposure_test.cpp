@@ -4,8 +4,8 @@
 
 #include "filter_test_image.h"
 #include "imaging/dib_image.h"
-#include "imaging/measure/mean_level.h"
 #include "imaging/measure/auto_exposure.h"
+#include "imaging/measure/mean_level.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
-#include <functional>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <functional>
 
 namespace tavro::test {
 

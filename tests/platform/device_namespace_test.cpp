@@ -128,10 +128,10 @@ TEST(DeviceBackends, TavroDriverSetting) {
     const char* choice;
     bool unknown;
   } cases[] = {
-      {nullptr, false, "sim", false},  {nullptr, true, "dev", false},
-      {"auto", false, "sim", false},   {"auto", true, "dev", false},
-      {"sim", true, "sim", false},     {"dev", false, "dev", false},
-      {"", true, "dev", false},        {"simulator", false, "sim", true},
+      {nullptr, false, "sim", false},   {nullptr, true, "dev", false},
+      {"auto", false, "sim", false},    {"auto", true, "dev", false},
+      {"sim", true, "sim", false},      {"dev", false, "dev", false},
+      {"", true, "dev", false},         {"simulator", false, "sim", true},
       {"simulator", true, "dev", true},
   };
   tv::DeviceBackends backends;
@@ -141,7 +141,8 @@ TEST(DeviceBackends, TavroDriverSetting) {
     bool unknown = !c.unknown;
     const std::optional<tv::DeviceBackend> chosen = backends.Choose(c.setting, &unknown);
     ASSERT_TRUE(chosen.has_value());
-    EXPECT_EQ(chosen->name, c.choice) << (c.setting ? c.setting : "(unset)") << " nodes " << c.nodes;
+    EXPECT_EQ(chosen->name, c.choice)
+        << (c.setting ? c.setting : "(unset)") << " nodes " << c.nodes;
     EXPECT_EQ(unknown, c.unknown);
   }
 }

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <dlfcn.h>
+#include <cstdint>
 #include <string>
 
-#include "platform/settings/settings_store.h"
 #include "fresh_store.h"
+#include "platform/settings/settings_store.h"
 #include "tavro/platform.h"
 
 namespace {

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdint>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "child_process.h"
-#include "platform/settings/settings_store.h"
 #include "fresh_store.h"
+#include "platform/settings/settings_store.h"
 
 namespace {
 
@@ -17,13 +17,14 @@ constexpr int kWriters = 2;
 constexpr int kRounds = 200;
 constexpr int kGroupSize = 9;
 const char* const kGroupKey = "Software\\Halvern\\Tavro518QXRQTSdk\\Camera_00\\Gain";
-const char* const kNames[kGroupSize] = {"Global", "ColorG1", "ColorR", "ColorB", "ColorG2",
+const char* const kNames[kGroupSize] = {"Global",   "ColorG1",  "ColorR",   "ColorB",  "ColorG2",
                                         "Exposure", "V_Mirror", "H_Mirror", "AutoIris"};
 
 // Every value of a group carries who wrote it, in which round, and its own position, so a group
 // read back is whole exactly when all its values agree on writer and round.
 uint32_t Stamp(int writer, int round, int index) {
-  return static_cast<uint32_t>(writer) << 24 | static_cast<uint32_t>(round) << 8 | static_cast<uint32_t>(index);
+  return static_cast<uint32_t>(writer) << 24 | static_cast<uint32_t>(round) << 8 |
+         static_cast<uint32_t>(index);
 }
 
 bool WriteGroup(int writer, int round) {

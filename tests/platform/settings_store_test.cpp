@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "child_process.h"
@@ -77,7 +77,8 @@ struct SizeCase {
   bool isDword;
 };
 
-class SettingsValueSizeTest : public SettingsStoreTest, public testing::WithParamInterface<SizeCase> {};
+class SettingsValueSizeTest : public SettingsStoreTest,
+                              public testing::WithParamInterface<SizeCase> {};
 
 TEST_P(SettingsValueSizeTest, OnlyFourByteValuesAreDwords) {
   std::vector<uint8_t> bytes(GetParam().size);
@@ -104,7 +105,9 @@ TEST_P(SettingsValueSizeTest, OnlyFourByteValuesAreDwords) {
 INSTANTIATE_TEST_SUITE_P(Sizes, SettingsValueSizeTest,
                          testing::Values(SizeCase{0, false}, SizeCase{2, false}, SizeCase{3, false},
                                          SizeCase{4, true}, SizeCase{5, false}, SizeCase{8, false}),
-                         [](const auto& info) { return "Bytes" + std::to_string(info.param.size); });
+                         [](const auto& info) {
+                           return "Bytes" + std::to_string(info.param.size);
+                         });
 
 TEST_F(SettingsStoreTest, KeyAndValueNamesIgnoreCase) {
   Write("Software\\Halvern\\Camera_00", "WaitTime", 5);
@@ -228,7 +231,8 @@ TEST_F(SettingsStoreTest, CommitToAKeyDeletedMeanwhileFailsWhole) {
 }
 
 TEST_F(SettingsStoreTest, ParentDirectoriesOfTheStoreAreCreated) {
-  const std::string file = tavro::test::ProcessTempDir() + "/nested-" + std::to_string(getpid()) + "/a/b/store.sqlite";
+  const std::string file =
+      tavro::test::ProcessTempDir() + "/nested-" + std::to_string(getpid()) + "/a/b/store.sqlite";
   ScopedEnv env("TAVRO_REGISTRY", file);
   Write("K", "V", 1);
   EXPECT_TRUE(std::filesystem::exists(file));
@@ -236,7 +240,8 @@ TEST_F(SettingsStoreTest, ParentDirectoriesOfTheStoreAreCreated) {
 }
 
 TEST_F(SettingsStoreTest, UnusableStoreGivesNullKeys) {
-  const std::string notADirectory = tavro::test::ProcessTempDir() + "/plain-file-" + std::to_string(getpid());
+  const std::string notADirectory =
+      tavro::test::ProcessTempDir() + "/plain-file-" + std::to_string(getpid());
   std::ofstream(notADirectory) << "x";
   const std::string notADatabase = notADirectory + ".sqlite";
   std::ofstream(notADatabase) << std::string(4096, 'x');
@@ -270,7 +275,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsStorePathTest,
     testing::Values(PathCase{"Registry", "/r/store.sqlite", "/x", "/h", "/r/store.sqlite"},
                     PathCase{"XdgConfigHome", std::nullopt, "/x", "/h", "/x/tavro/registry.sqlite"},
-                    PathCase{"Home", std::nullopt, std::nullopt, "/h", "/h/.config/tavro/registry.sqlite"},
+                    PathCase{"Home", std::nullopt, std::nullopt, "/h",
+                             "/h/.config/tavro/registry.sqlite"},
                     PathCase{"EmptyMeansUnset", "", "", "/h", "/h/.config/tavro/registry.sqlite"},
                     PathCase{"Nothing", std::nullopt, std::nullopt, std::nullopt, ""}),
     [](const auto& info) { return std::string(info.param.label); });
@@ -285,13 +291,15 @@ TEST_F(SettingsStoreTest, ThreadsCommitConcurrently) {
     threads.emplace_back([t, &failures] {
       for (int round = 0; round < kRounds; ++round) {
         auto key = RegKey::Create("Threads\\T" + std::to_string(t));
-        if (!key || !key->SetDword("Round", static_cast<uint32_t>(round)) || !key->Close()) ++failures;
+        if (!key || !key->SetDword("Round", static_cast<uint32_t>(round)) || !key->Close())
+          ++failures;
       }
     });
   }
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(failures, 0);
-  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(Read("Threads\\T" + std::to_string(t), "Round"), uint32_t{kRounds - 1});
+  for (int t = 0; t < kThreads; ++t)
+    EXPECT_EQ(Read("Threads\\T" + std::to_string(t), "Round"), uint32_t{kRounds - 1});
 }
 
 TEST_F(SettingsStoreTest, PendingWritesStayInvisibleToAnotherProcessUntilClose) {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include "child_process.h"
 #include "platform/shm/shared_mapping.h"
@@ -53,7 +53,8 @@ class SharedMappingTest : public testing::Test {
   static constexpr std::size_t kSize = 3 * 4096 + 100;
 
   SharedMappingTest()
-      : env_("TAVRO_SHM_NAME", "tavro-shm-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter_)) {}
+      : env_("TAVRO_SHM_NAME",
+             "tavro-shm-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter_)) {}
   ~SharedMappingTest() override { shm_unlink(SharedMapping::HostName("any").c_str()); }
 
  private:
@@ -61,7 +62,9 @@ class SharedMappingTest : public testing::Test {
   ScopedEnv env_;
 };
 
-TEST_F(SharedMappingTest, OpenOfAMissingSectionFails) { EXPECT_EQ(SharedMapping::Open("HALVERN_USBCAMERA"), nullptr); }
+TEST_F(SharedMappingTest, OpenOfAMissingSectionFails) {
+  EXPECT_EQ(SharedMapping::Open("HALVERN_USBCAMERA"), nullptr);
+}
 
 TEST_F(SharedMappingTest, OpenOrCreateMakesAZeroFilledSectionOfTheSize) {
   const auto mapping = SharedMapping::OpenOrCreate("HALVERN_USBCAMERA", kSize);
@@ -95,7 +98,9 @@ TEST_F(SharedMappingTest, OpenOrCreateOfAnExistingSectionKeepsItsContentAndSize)
   EXPECT_EQ(static_cast<const uint8_t*>(second->View())[kSize - 1], 0x77);
 }
 
-TEST_F(SharedMappingTest, ZeroSizeIsRefused) { EXPECT_EQ(SharedMapping::OpenOrCreate("HALVERN_USBCAMERA", 0), nullptr); }
+TEST_F(SharedMappingTest, ZeroSizeIsRefused) {
+  EXPECT_EQ(SharedMapping::OpenOrCreate("HALVERN_USBCAMERA", 0), nullptr);
+}
 
 TEST_F(SharedMappingTest, ChildProcessSeesWhatTheParentCreated) {
   const auto mapping = SharedMapping::OpenOrCreate("HALVERN_USBCAMERA", kSize);

@@ -29,15 +29,16 @@ TEST_P(Utf16ToUtf8Test, ConvertsOrRejects) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Utf16ToUtf8Test,
-    testing::Values(Utf16Case{"Empty", u"", ""}, Utf16Case{"Ascii", u"Camera_00", "Camera_00"},
-                    Utf16Case{"TwoByte", u"\u00E9", "\xC3\xA9"},
-                    Utf16Case{"ThreeByte", u"\u65E5\u672C", "\xE6\x97\xA5\xE6\x9C\xAC"},
-                    Utf16Case{"SurrogatePair", std::u16string{0xD83D, 0xDE00}, "\xF0\x9F\x98\x80"},
-                    Utf16Case{"HighestCodePoint", std::u16string{0xDBFF, 0xDFFF}, "\xF4\x8F\xBF\xBF"},
-                    Utf16Case{"HighSurrogateAtEnd", std::u16string{u'a', 0xD83D}, std::nullopt},
-                    Utf16Case{"HighSurrogateBeforeLetter", std::u16string{0xD83D, u'a'}, std::nullopt},
-                    Utf16Case{"TwoHighSurrogates", std::u16string{0xD83D, 0xD83D, 0xDE00}, std::nullopt},
-                    Utf16Case{"LoneLowSurrogate", std::u16string{u'a', 0xDE00, u'b'}, std::nullopt}),
+    testing::Values(
+        Utf16Case{"Empty", u"", ""}, Utf16Case{"Ascii", u"Camera_00", "Camera_00"},
+        Utf16Case{"TwoByte", u"\u00E9", "\xC3\xA9"},
+        Utf16Case{"ThreeByte", u"\u65E5\u672C", "\xE6\x97\xA5\xE6\x9C\xAC"},
+        Utf16Case{"SurrogatePair", std::u16string{0xD83D, 0xDE00}, "\xF0\x9F\x98\x80"},
+        Utf16Case{"HighestCodePoint", std::u16string{0xDBFF, 0xDFFF}, "\xF4\x8F\xBF\xBF"},
+        Utf16Case{"HighSurrogateAtEnd", std::u16string{u'a', 0xD83D}, std::nullopt},
+        Utf16Case{"HighSurrogateBeforeLetter", std::u16string{0xD83D, u'a'}, std::nullopt},
+        Utf16Case{"TwoHighSurrogates", std::u16string{0xD83D, 0xD83D, 0xDE00}, std::nullopt},
+        Utf16Case{"LoneLowSurrogate", std::u16string{u'a', 0xDE00, u'b'}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Utf16ToUtf8FitTest, ResultMustFitWithItsTerminator) {
@@ -80,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Utf8Case{"Empty", "", u""}, Utf8Case{"Ascii", "Gain", u"Gain"},
                     Utf8Case{"TwoByte", "\xC3\xA9", u"\u00E9"},
                     Utf8Case{"ThreeByte", "\xE6\x97\xA5", u"\u65E5"},
-                    Utf8Case{"FourByteBecomesPair", "\xF0\x9F\x98\x80", std::u16string{0xD83D, 0xDE00}},
+                    Utf8Case{"FourByteBecomesPair", "\xF0\x9F\x98\x80",
+                             std::u16string{0xD83D, 0xDE00}},
                     Utf8Case{"OverlongTwoByte", "\xC0\x80", std::nullopt},
                     Utf8Case{"OverlongThreeByte", "\xE0\x80\xAF", std::nullopt},
                     Utf8Case{"EncodedSurrogate", "\xED\xA0\x80", std::nullopt},
@@ -134,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LanguageCase{"NothingSet", std::nullopt, std::nullopt, std::nullopt, kEn},
                     LanguageCase{"LangJapanese", std::nullopt, std::nullopt, "ja_JP.UTF-8", kJa},
                     LanguageCase{"LangEnglish", std::nullopt, std::nullopt, "en_US.UTF-8", kEn},
-                    LanguageCase{"LcAllWinsOverLang", "en_US.UTF-8", std::nullopt, "ja_JP.UTF-8", kEn},
+                    LanguageCase{"LcAllWinsOverLang", "en_US.UTF-8", std::nullopt, "ja_JP.UTF-8",
+                                 kEn},
                     LanguageCase{"LcAllJapanese", "ja", "en_US", "en_US", kJa},
                     LanguageCase{"EmptyLcAllIsSkipped", "", "ja_JP", "en_US", kJa},
                     LanguageCase{"LcMessagesWinsOverLang", std::nullopt, "C", "ja_JP.UTF-8", kEn},

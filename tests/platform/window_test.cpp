@@ -279,7 +279,8 @@ TEST(TopLevelWindow, ClientAreaHasTheRequestedSize) {
   EXPECT_EQ(surface.height, 480);
   EXPECT_EQ(surface.stride, 1920);
   EXPECT_EQ(surface.pixels.size(), 1920u * 480u);
-  EXPECT_TRUE(std::all_of(surface.pixels.begin(), surface.pixels.end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(
+      std::all_of(surface.pixels.begin(), surface.pixels.end(), [](uint8_t b) { return b == 0; }));
 }
 
 TEST(TopLevelWindow, FramedStyleGivesTheClientAreaBack) {

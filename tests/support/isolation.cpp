@@ -1,8 +1,8 @@
 #include "isolation.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace tavro::test {
 

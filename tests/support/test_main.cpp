@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/mman.h>
 
 #include "isolation.h"
 

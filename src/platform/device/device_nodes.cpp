@@ -32,9 +32,9 @@ std::string NodePath(const std::string& directory, int slot) {
 }
 
 // TAVRO_DRIVER=dev; "auto" prefers real cameras whenever a node of one exists.
-[[maybe_unused]] const bool kRegistered = DeviceBackends::Process().Add(DeviceBackend{
-    "dev", 1, [] { return AnyCameraNode(kDeviceNodeDirectory); },
-    [] { InstallCameraNodes(DeviceNamespace::Process(), kDeviceNodeDirectory); }});
+[[maybe_unused]] const bool kRegistered = DeviceBackends::Process().Add(
+    DeviceBackend{"dev", 1, [] { return AnyCameraNode(kDeviceNodeDirectory); },
+                  [] { InstallCameraNodes(DeviceNamespace::Process(), kDeviceNodeDirectory); }});
 
 }  // namespace
 

@@ -85,7 +85,12 @@ GdiRegistry& Registry() {
 
 bool IsSupportedBitCount(int bitCount) {
   switch (bitCount) {
-    case 8: case 16: case 24: case 32: case 48: case 64:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+    case 48:
+    case 64:
       return true;
     default:
       return false;
@@ -97,7 +102,8 @@ bool IsSupportedBitCount(int bitCount) {
 std::shared_ptr<Bitmap> MakeBitmap(const BitmapInfo& info) {
   const BitmapInfoHeader& header = info.bmiHeader;
   if (header.biSize != sizeof(BitmapInfoHeader) || header.biWidth <= 0 || header.biHeight <= 0 ||
-      header.biPlanes != 1 || header.biCompression != 0 || !IsSupportedBitCount(header.biBitCount)) {
+      header.biPlanes != 1 || header.biCompression != 0 ||
+      !IsSupportedBitCount(header.biBitCount)) {
     return nullptr;
   }
   const int64_t stride = (int64_t{header.biWidth} * header.biBitCount + 31) / 32 * 4;
@@ -246,9 +252,8 @@ bool DeleteObject(HGDIOBJ object) {
 
 int SetDIBColorTable(HDC dc, int start, int count, const RgbQuad* colors) {
   if (!colors) return 0;
-  return AccessColorTable(dc, start, count, [colors](RgbQuad* table, int n) {
-    std::copy(colors, colors + n, table);
-  });
+  return AccessColorTable(
+      dc, start, count, [colors](RgbQuad* table, int n) { std::copy(colors, colors + n, table); });
 }
 
 int GetDIBColorTable(HDC dc, int start, int count, RgbQuad* colors) {

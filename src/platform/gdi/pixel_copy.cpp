@@ -21,9 +21,9 @@ struct Axis {
 Axis MakeAxis(int destOrigin, int destExtent, int sourceOrigin, int sourceExtent) {
   // A negative extent covers origin - 1 down to origin + extent.
   const auto first = [](int origin, int extent) { return int64_t{origin} - (extent < 0 ? 1 : 0); };
-  return Axis{first(destOrigin, destExtent),     destExtent < 0 ? -1 : 1,
-              std::abs(int64_t{destExtent}),     first(sourceOrigin, sourceExtent),
-              sourceExtent < 0 ? -1 : 1,         std::abs(int64_t{sourceExtent})};
+  return Axis{first(destOrigin, destExtent), destExtent < 0 ? -1 : 1,
+              std::abs(int64_t{destExtent}), first(sourceOrigin, sourceExtent),
+              sourceExtent < 0 ? -1 : 1,     std::abs(int64_t{sourceExtent})};
 }
 
 // First k in [lo, hi) whose sample is at least value (Sample never decreases), else hi.
@@ -152,8 +152,8 @@ void StretchPixels(const PixelPlane& dest, const BlitArea& destArea, const Pixel
   for (int64_t k = colBegin; k < colEnd; ++k) {
     sourceOffsets[k - colBegin] = static_cast<int32_t>(columns.Source(k) * sourceBytes);
   }
-  const CopyPlan plan{dest,   source, columns, rows, colBegin, colEnd, rowBegin,
-                      rowEnd, sourceOffsets.data()};
+  const CopyPlan plan{
+      dest, source, columns, rows, colBegin, colEnd, rowBegin, rowEnd, sourceOffsets.data()};
 
   if (plan.RowsAreBlocks()) {
     CopyBlocks(plan);

@@ -42,14 +42,14 @@ constexpr std::size_t kDwordSize = 4;
 // are marked pending until Close commits them.
 struct RegKey::State {
   struct Value {
-    std::string name;                           // as first written; the store keeps that spelling
-    std::optional<std::vector<uint8_t>> data;   // empty: deleted
+    std::string name;                          // as first written; the store keeps that spelling
+    std::optional<std::vector<uint8_t>> data;  // empty: deleted
     bool pending = false;
   };
 
   std::unique_ptr<SettingsDatabase> db;  // null once closed
   int64_t keyId = 0;
-  std::map<std::string, Value> values;   // by folded name
+  std::map<std::string, Value> values;  // by folded name
   mutable std::mutex mutex;
 
   const Value* Find(const std::string& name) const {
@@ -78,7 +78,8 @@ std::unique_ptr<RegKey> RegKey::Make(const std::string& path, bool create) {
       create ? state->db->CreateKey(normalized, &stored) : state->db->OpenKey(normalized, &stored);
   if (!id) return nullptr;
   state->keyId = *id;
-  for (auto& [name, data] : stored) state->values[FoldCase(name)] = State::Value{name, std::move(data), false};
+  for (auto& [name, data] : stored)
+    state->values[FoldCase(name)] = State::Value{name, std::move(data), false};
   return std::unique_ptr<RegKey>(new RegKey(std::move(state)));
 }
 
@@ -97,7 +98,8 @@ bool RegKey::QueryDword(const std::string& name, uint32_t* value) const {
 
 bool RegKey::SetDword(const std::string& name, uint32_t value) {
   const uint8_t data[kDwordSize] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                                    static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+                                    static_cast<uint8_t>(value >> 16),
+                                    static_cast<uint8_t>(value >> 24)};
   return SetBinary(name, data, sizeof data);
 }
 

@@ -17,4 +17,6 @@ TV_PUBLIC int TvRegGetDword(const char* key, const char* name, uint32_t* value) 
   return regKey && regKey->QueryDword(name ? name : "", value) ? 1 : 0;
 }
 
-TV_PUBLIC int TvRegDeleteKey(const char* key) { return key != nullptr && tv::RegDeleteTree(key) ? 1 : 0; }
+TV_PUBLIC int TvRegDeleteKey(const char* key) {
+  return key != nullptr && tv::RegDeleteTree(key) ? 1 : 0;
+}

@@ -51,19 +51,25 @@ int Retrying(Attempt attempt) {
 // A prepared statement; a failure to prepare or bind is kept and returned by Step.
 class Statement {
  public:
-  Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+  Statement(sqlite3* db, const char* sql) {
+    rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+  }
   ~Statement() { sqlite3_finalize(stmt_); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
   Statement& Bind(int index, const std::string& text) {
-    return Keep(sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+    return Keep(sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
+                                  SQLITE_TRANSIENT));
   }
-  Statement& Bind(int index, int64_t number) { return Keep(sqlite3_bind_int64(stmt_, index, number)); }
+  Statement& Bind(int index, int64_t number) {
+    return Keep(sqlite3_bind_int64(stmt_, index, number));
+  }
   Statement& Bind(int index, const std::vector<uint8_t>& data) {
     // An empty blob bound from a null pointer would be NULL, not a zero-length value.
     if (data.empty()) return Keep(sqlite3_bind_zeroblob(stmt_, index, 0));
-    return Keep(sqlite3_bind_blob(stmt_, index, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT));
+    return Keep(sqlite3_bind_blob(stmt_, index, data.data(), static_cast<int>(data.size()),
+                                  SQLITE_TRANSIENT));
   }
 
   int Step() { return rc_ == SQLITE_OK ? sqlite3_step(stmt_) : rc_; }
@@ -71,11 +77,13 @@ class Statement {
   int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
   std::string Text(int column) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+                : std::string();
   }
   std::vector<uint8_t> Blob(int column) const {
     const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(stmt_, column));
-    return data ? std::vector<uint8_t>(data, data + sqlite3_column_bytes(stmt_, column)) : std::vector<uint8_t>();
+    return data ? std::vector<uint8_t>(data, data + sqlite3_column_bytes(stmt_, column))
+                : std::vector<uint8_t>();
   }
 
  private:
@@ -102,7 +110,8 @@ std::unique_ptr<SettingsDatabase> SettingsDatabase::Open() {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
 
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+  if (sqlite3_open_v2(path.c_str(), &db,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
     sqlite3_close(db);
     return nullptr;
@@ -118,9 +127,11 @@ bool SettingsDatabase::Prepare() {
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   // Write-ahead logging lets readers and one writer of different processes work at once. Where
   // the file system cannot do it the store still works, with readers and writers taking turns.
-  const int rc = Retrying([&] { return sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr); });
+  const int rc = Retrying(
+      [&] { return sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr); });
   if (rc != SQLITE_OK) return false;
-  if (sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  if (sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+    return false;
 
   int version = 0;
   const bool read = Transaction(false, [&] {
@@ -166,7 +177,8 @@ int SettingsDatabase::LoadValues(int64_t keyId, StoredValues* values) {
   Statement statement(db_, "SELECT name, data FROM key_values WHERE key_id = ?1");
   statement.Bind(1, keyId);
   int rc;
-  while ((rc = statement.Step()) == SQLITE_ROW) values->emplace_back(statement.Text(0), statement.Blob(1));
+  while ((rc = statement.Step()) == SQLITE_ROW)
+    values->emplace_back(statement.Text(0), statement.Blob(1));
   return rc;
 }
 
@@ -184,7 +196,7 @@ std::optional<int64_t> SettingsDatabase::CreateKey(const std::string& path, Stor
   std::optional<int64_t> id;
   const bool done = Transaction(true, [&] {
     // Every prefix that ends before a backslash is a parent; the path itself is the last one.
-    for (std::size_t end = path.find('\\'); ; end = path.find('\\', end + 1)) {
+    for (std::size_t end = path.find('\\');; end = path.find('\\', end + 1)) {
       Statement insert(db_, "INSERT OR IGNORE INTO keys(path) VALUES(?1)");
       const int rc = Run(insert.Bind(1, path.substr(0, end)));
       if (rc != SQLITE_OK) return rc;
@@ -229,8 +241,10 @@ bool SettingsDatabase::DeleteTree(const std::string& path) {
     existed = FindKey(path, &rc).has_value();
     if (!existed) return rc;
     // The key itself and every key whose path starts with its path and a backslash.
-    constexpr const char* kSubtree = "(SELECT id FROM keys WHERE path = ?1 OR substr(path, 1, length(?2)) = ?2 COLLATE NOCASE)";
-    Statement values(db_, (std::string("DELETE FROM key_values WHERE key_id IN ") + kSubtree).c_str());
+    constexpr const char* kSubtree =
+        "(SELECT id FROM keys WHERE path = ?1 OR substr(path, 1, length(?2)) = ?2 COLLATE NOCASE)";
+    Statement values(db_,
+                     (std::string("DELETE FROM key_values WHERE key_id IN ") + kSubtree).c_str());
     rc = Run(values.Bind(1, path).Bind(2, path + "\\"));
     if (rc != SQLITE_OK) return rc;
     Statement keys(db_, (std::string("DELETE FROM keys WHERE id IN ") + kSubtree).c_str());

@@ -15,8 +15,10 @@ const char* NonEmptyEnv(const char* name) {
 
 std::string SettingsStorePath() {
   if (const char* path = NonEmptyEnv("TAVRO_REGISTRY")) return path;
-  if (const char* config = NonEmptyEnv("XDG_CONFIG_HOME")) return std::string(config) + "/tavro/registry.sqlite";
-  if (const char* home = NonEmptyEnv("HOME")) return std::string(home) + "/.config/tavro/registry.sqlite";
+  if (const char* config = NonEmptyEnv("XDG_CONFIG_HOME"))
+    return std::string(config) + "/tavro/registry.sqlite";
+  if (const char* home = NonEmptyEnv("HOME"))
+    return std::string(home) + "/.config/tavro/registry.sqlite";
   return {};
 }
 

@@ -1,19 +1,20 @@
 #include "platform/shm/shared_mapping.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
-#include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
 
 namespace tv {
 namespace {
 
 bool IsPlainNameChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '-';
 }
 
 }  // namespace
@@ -58,11 +59,13 @@ std::unique_ptr<SharedMapping> SharedMapping::Map(const char* name, std::size_t 
   }
   void* view = MAP_FAILED;
   if (ok && info.st_size > 0) {
-    view = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    view = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ | PROT_WRITE, MAP_SHARED,
+                fd, 0);
   }
   close(fd);
   if (view == MAP_FAILED) return nullptr;
-  return std::unique_ptr<SharedMapping>(new SharedMapping(view, static_cast<std::size_t>(info.st_size)));
+  return std::unique_ptr<SharedMapping>(
+      new SharedMapping(view, static_cast<std::size_t>(info.st_size)));
 }
 
 std::unique_ptr<SharedMapping> SharedMapping::Open(const char* name) { return Map(name, 0); }

@@ -36,7 +36,8 @@ std::size_t DecodeUtf8(const unsigned char* text, uint32_t* codePoint) {
     if (!IsContinuation(text[i])) return 0;
     value = (value << 6) | (text[i] & 0x3F);
   }
-  if (value < minimum || value > 0x10FFFF || IsHighSurrogate(value) || IsLowSurrogate(value)) return 0;
+  if (value < minimum || value > 0x10FFFF || IsHighSurrogate(value) || IsLowSurrogate(value))
+    return 0;
   *codePoint = value;
   return length;
 }

@@ -1,11 +1,11 @@
 #include "platform/thread/thread.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
-#include <sys/resource.h>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 
 namespace tv {
 namespace {

@@ -7,15 +7,14 @@ namespace {
 
 // A top-level window of the common application kind: caption, system menu, sizing frame,
 // minimise and maximise boxes.
-constexpr uint32_t kOverlappedWindow = tv::kWsCaption | tv::kWsSysMenu | tv::kWsThickFrame |
-                                       tv::kWsMinimizeBox | tv::kWsMaximizeBox;
+constexpr uint32_t kOverlappedWindow =
+    tv::kWsCaption | tv::kWsSysMenu | tv::kWsThickFrame | tv::kWsMinimizeBox | tv::kWsMaximizeBox;
 
 }  // namespace
 
 TV_EXPORT HWND TvCreateMessageWindow(void) { return tv::CreateMessageOnlyWindow(); }
 
-TV_EXPORT HWND TvCreateWindow(HWND parent, int x, int y, int width, int height,
-                              const char* title) {
+TV_EXPORT HWND TvCreateWindow(HWND parent, int x, int y, int width, int height, const char* title) {
   if (width < 0 || height < 0) return nullptr;
   tv::WindowParams params;
   params.title = title ? title : "";

@@ -262,8 +262,7 @@ uint64_t DroppedMessageCount(HWND handle) {
 
 bool GetMessage(TvMessage* msg, HWND handle, int timeoutMs) {
   if (!msg) return false;
-  return OnQueue(handle, false,
-                 [&](MessageQueue& queue) { return queue.Take(msg, timeoutMs); });
+  return OnQueue(handle, false, [&](MessageQueue& queue) { return queue.Take(msg, timeoutMs); });
 }
 
 bool PeekMessage(TvMessage* msg, HWND handle) { return GetMessage(msg, handle, 0); }
