@@ -70,10 +70,10 @@ class PipelineCamera {
     filter.nBrightness = 20;
   }
 
-  ErrorReporter errors;
-  CameraDevice device{errors};
-  VideoFormat format{errors};
-  FramePipeline pipeline{device, format, errors};
+  camera::ErrorReporter errors;
+  camera::CameraDevice device{errors};
+  camera::VideoFormat format{errors};
+  camera::FramePipeline pipeline{device, format, errors};
 };
 
 void BM_LibraryProcessFrame(benchmark::State& state, int bitsPerPixel, bool filters) {

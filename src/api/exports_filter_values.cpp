@@ -8,11 +8,12 @@ extern "C" {
 
 // An unknown handle returns 0 and leaves ok alone: there is no camera to hold an error.
 int32_t Tavro_GetFilterValue(uint32_t handle, int32_t id, int32_t* ok) {
-  return WithCamera(handle, 0, [&](CTavro& camera) { return camera.GetFilterValue(id, ok); });
+  return api::WithCamera(handle, 0, [&](CTavro& camera) { return camera.GetFilterValue(id, ok); });
 }
 
 int32_t Tavro_SetFilterValue(uint32_t handle, int32_t id, int32_t value) {
-  return WithCamera(handle, 0, [&](CTavro& camera) { return camera.SetFilterValue(id, value); });
+  return api::WithCamera(handle, 0,
+                         [&](CTavro& camera) { return camera.SetFilterValue(id, value); });
 }
 
 #define TAVRO_NAMED_FILTER_VALUE_EXPORTS(name, id)          \

@@ -6,22 +6,24 @@
 extern "C" {
 
 int32_t Tavro_SaveImage(uint32_t handle, const char* fileName, int32_t format) {
-  return WithCamera(handle, 0, [=](CTavro& camera) { return camera.SaveImage(fileName, format); });
+  return api::WithCamera(handle, 0,
+                         [=](CTavro& camera) { return camera.SaveImage(fileName, format); });
 }
 
 int32_t Tavro_SaveImageW(uint32_t handle, const char16_t* fileName, int32_t format) {
-  return WithCamera(handle, 0, [=](CTavro& camera) { return camera.SaveImageW(fileName, format); });
+  return api::WithCamera(handle, 0,
+                         [=](CTavro& camera) { return camera.SaveImageW(fileName, format); });
 }
 
 int32_t Tavro_Record(uint32_t handle, const char* fileName, int32_t milliseconds,
                      int32_t showWindow) {
-  return WithCamera(
+  return api::WithCamera(
       handle, 0, [=](CTavro& camera) { return camera.Record(fileName, milliseconds, showWindow); });
 }
 
 int32_t Tavro_RecordW(uint32_t handle, const char16_t* fileName, int32_t milliseconds,
                       int32_t showWindow) {
-  return WithCamera(handle, 0, [=](CTavro& camera) {
+  return api::WithCamera(handle, 0, [=](CTavro& camera) {
     return camera.RecordW(fileName, milliseconds, showWindow);
   });
 }

@@ -9,6 +9,8 @@
 #include "imaging/dib_image.h"
 #include "platform/clock/clock.h"
 
+namespace camera {
+
 namespace {
 
 // A new sensor clock needs this long before the sensor is started again.
@@ -262,3 +264,5 @@ int Acquisition::GetImage(uint8_t* buffer, int32_t size, int32_t topDown) {
   m_errors.Report(ErrResource);
   return 0;
 }
+
+}  // namespace camera

@@ -20,6 +20,8 @@
 class CDibImage;
 class CKLVSdkLib;
 
+namespace camera {
+
 // The acquisition modes (idle, preview, capture, trigger) with their starts and stops, the
 // preparation of the sensor and buffers before each, the worker with its preview and trigger
 // loops, snapshots, and the road of a finished frame to the application: the copy into its
@@ -155,3 +157,5 @@ class Acquisition {
   uint32_t m_dwRateTime = 0;
   int32_t m_nTriggerTimeout = 3000;
 };
+
+}  // namespace camera

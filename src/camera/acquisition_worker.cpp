@@ -6,6 +6,8 @@
 #include "device/tavro518qx_sdk.h"
 #include "platform/clock/clock.h"
 
+namespace camera {
+
 namespace {
 
 // How long the trigger loop sleeps per pass while paused.
@@ -99,3 +101,5 @@ void Acquisition::CountFrameForRate() {
   m_nFrameCount = 0;
   m_dwRateTime = tv::TimeGetTime();
 }
+
+}  // namespace camera

@@ -8,6 +8,8 @@
 #include "device/tavro518qx_sdk.h"
 #include "dialogs/open_dialogs.h"
 
+namespace camera {
+
 int FramePipeline::AutoExposure(const CDibImage* raw) {
   const int32_t mode = m_analog.nAutoIris;
   if ((mode != imaging::kAutoExposureTime && mode != imaging::kAutoExposureGain) ||
@@ -41,3 +43,5 @@ void FramePipeline::StoreGlobalGain(int32_t gain) {
   m_analog.nGlobalGain = gain;
   m_analog.nColorR = m_analog.nColorG1 = m_analog.nColorG2 = m_analog.nColorB = gain;
 }
+
+}  // namespace camera

@@ -6,6 +6,8 @@
 #include "device/tavro518qx_sdk.h"
 #include "tavro/tavro518qx.h"
 
+namespace camera {
+
 CameraDevice::CameraDevice(ErrorReporter& errors) : m_errors(errors) {}
 
 CameraDevice::~CameraDevice() = default;
@@ -46,3 +48,5 @@ void CameraDevice::ReleaseDeviceSlot(int device) {
 bool CameraDevice::IsDeviceSlotHeld(int device) const {
   return CDeviceTable(m_sharedMem).Held(device);
 }
+
+}  // namespace camera

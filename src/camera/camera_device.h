@@ -6,6 +6,8 @@
 
 class CTavro518QXRQTSdk;
 
+namespace camera {
+
 // The device side of a camera: its model driver, and the table of devices in use that
 // cooperating processes share, with this camera's claims in it.
 //
@@ -48,3 +50,5 @@ class CameraDevice {
   CSharedMemory m_sharedMem;
   std::unique_ptr<CTavro518QXRQTSdk> m_pDriver;
 };
+
+}  // namespace camera

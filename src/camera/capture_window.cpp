@@ -9,6 +9,8 @@
 #include "settings/settings_keys.h"
 #include "tavro/tavro518qx.h"
 
+namespace camera {
+
 namespace {
 
 // The first preset below parentKey, in number order, of that effective size.
@@ -142,3 +144,5 @@ void CaptureWindow::Replace(const settings::CAPTUREWINDOW& window) {
   m_nStartV = window.nStartV;
   m_nBufferCount = window.nBufferCount;
 }
+
+}  // namespace camera

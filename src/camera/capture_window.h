@@ -8,6 +8,8 @@
 #include "device/tavro518qx_sdk.h"
 #include "settings/video_settings.h"
 
+namespace camera {
+
 // The part of the sensor that is read out: totals, effective size and start, and the buffer
 // count its preset is stored with.
 //
@@ -66,3 +68,5 @@ class CaptureWindow {
   std::atomic<int32_t> m_nStartV{0};
   std::atomic<int32_t> m_nBufferCount{4};
 };
+
+}  // namespace camera

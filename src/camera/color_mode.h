@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+namespace camera {
+
 // The six colour modes, by index: what Tavro_SetColorMode accepts, what Tavro_GetColorMode
 // reports (the significant bits of the 16-bit modes) and how wide the sensor's samples are.
 struct COLORMODE {
@@ -23,3 +25,5 @@ constexpr int ColorModeForBits(int32_t bitsPerPixel) {
 }
 
 constexpr bool IsColorMode(int32_t index) { return index >= 0 && index < kColorModeCount; }
+
+}  // namespace camera

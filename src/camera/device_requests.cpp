@@ -3,6 +3,8 @@
 #include "device/tavro518qx_sdk.h"
 #include "tavro/tavro518qx.h"
 
+namespace camera {
+
 namespace {
 
 constexpr int kIoPort = 7;
@@ -72,3 +74,5 @@ int DeviceRequests::SetIOPort(int32_t value) {
   if (!m_device.HasDriverElsePost()) return 0;
   return m_device.Driver()->WritePort(kIoPort, value & 0xFF);
 }
+
+}  // namespace camera

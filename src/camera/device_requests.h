@@ -4,6 +4,8 @@
 #include "camera/camera_device.h"
 #include "camera/error_reporter.h"
 
+namespace camera {
+
 // The operations that forward one request to the device: sensor registers (the low 8 bits of
 // the address), serial ROM bytes and the I/O port. Register failures are reported, the others
 // only posted.
@@ -29,3 +31,5 @@ class DeviceRequests {
   CameraDevice& m_device;
   ErrorReporter& m_errors;
 };
+
+}  // namespace camera

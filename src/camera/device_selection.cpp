@@ -5,6 +5,8 @@
 #include "device/tavro518qx_sdk.h"
 #include "platform/text/text.h"
 
+namespace camera {
+
 namespace {
 
 constexpr char kDeviceNameBase[] = "Tavro518QX-RQT";
@@ -140,3 +142,5 @@ int DeviceSelection::GetCameraInfo(CAMERAINFO* info) {
   info->nMaxExposure = Widened(driver.GetMaxExposure());
   return 1;
 }
+
+}  // namespace camera

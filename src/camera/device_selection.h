@@ -7,6 +7,8 @@
 #include "camera/stored_settings.h"
 #include "tavro/tavro518qx.h"
 
+namespace camera {
+
 // Which of the attached cameras of this model the camera works with: listing and naming them,
 // selecting one, and the model's fixed properties. The selected device is the driver's;
 // m_nCameraNo, the number the video format and the presets are stored under, follows it after a
@@ -47,3 +49,5 @@ class DeviceSelection {
   ErrorReporter& m_errors;
   std::atomic<int32_t> m_nCameraNo{0};
 };
+
+}  // namespace camera

@@ -6,6 +6,8 @@
 #include "camera/shared_memory.h"
 #include "platform/process/process.h"
 
+namespace camera {
+
 namespace {
 
 uint64_t WindowValue(HWND window) { return reinterpret_cast<uintptr_t>(window); }
@@ -57,3 +59,5 @@ bool CDeviceTable::Held(int device) const {
   const DEVICESLOT* slot = Slot(device);
   return slot != nullptr && slot->qwOwner != 0 && tv::IsProcessAlive(slot->qwOwnerModule);
 }
+
+}  // namespace camera

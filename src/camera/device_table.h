@@ -6,6 +6,8 @@
 
 class CSharedMemory;
 
+namespace camera {
+
 // One slot of the shared device table, little-endian, as every process that loads the library
 // sees it.
 struct DEVICESLOT {
@@ -45,3 +47,5 @@ class CDeviceTable {
   uint8_t* m_pView;
   std::size_t m_nViewSize;
 };
+
+}  // namespace camera

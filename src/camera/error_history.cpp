@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace camera {
+
 void CErrorHistory::Record(int32_t code) {
   std::lock_guard<std::mutex> hold(m_lock);
   std::copy_backward(m_nCodes, m_nCodes + kDepth - 1, m_nCodes + kDepth);
@@ -15,3 +17,5 @@ int32_t CErrorHistory::TakeNewest() {
   m_nCodes[kDepth - 1] = 0;
   return newest;
 }
+
+}  // namespace camera

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <mutex>
 
+namespace camera {
+
 // The camera's last 20 error codes, newest first. Workers record while the application reads, so
 // each step runs under a lock of its own that is never held while anything else happens.
 class CErrorHistory {
@@ -17,3 +19,5 @@ class CErrorHistory {
   std::mutex m_lock;
   int32_t m_nCodes[kDepth] = {};
 };
+
+}  // namespace camera

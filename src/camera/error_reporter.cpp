@@ -3,6 +3,8 @@
 #include "platform/window/window.h"
 #include "tavro/tavro518qx.h"
 
+namespace camera {
+
 void ErrorReporter::Report(int32_t code) {
   m_nErrors.Record(code);
   if (m_hAppWnd != nullptr) Post(code);
@@ -13,3 +15,5 @@ void ErrorReporter::Post(int32_t code) {
   // tell, so the refusal is not a failure of the operation.
   (void)tv::PostMessage(m_hAppWnd, TAVRO_MSG_ERROR, 0, code);
 }
+
+}  // namespace camera

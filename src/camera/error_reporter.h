@@ -4,6 +4,8 @@
 #include "camera/error_history.h"
 #include "tavro/platform.h"
 
+namespace camera {
+
 // How a camera tells its application why an operation failed: the code goes into the error
 // history and, as a notification message, to the application window.
 //
@@ -28,3 +30,5 @@ class ErrorReporter {
   HWND m_hAppWnd = nullptr;
   CErrorHistory m_nErrors;
 };
+
+}  // namespace camera

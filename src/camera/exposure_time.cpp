@@ -3,6 +3,8 @@
 #include "device/tavro518qx_sdk.h"
 #include "tavro/tavro518qx.h"
 
+namespace camera {
+
 namespace {
 
 // The sensor reads a line in 1920 clocks and adds 200 clocks to every exposure. The clock period
@@ -69,3 +71,5 @@ int ExposureTime::GetRealExposureTime(int32_t* ok, int32_t exposure) {
   m_nRealExposureUs = static_cast<int32_t>(ms * 1000.0);
   return m_nRealExposureUs;
 }
+
+}  // namespace camera

@@ -5,6 +5,8 @@
 #include "camera/camera_device.h"
 #include "camera/error_reporter.h"
 
+namespace camera {
+
 // Exposure between microseconds and the sensor's exposure register value, with the line timing
 // the conversion uses and the last result.
 //
@@ -37,3 +39,5 @@ class ExposureTime {
   double m_dClockPeriodMs = 1.0;
   int32_t m_nRealExposureUs = 0;  // the last time read, in microseconds
 };
+
+}  // namespace camera

@@ -6,6 +6,8 @@
 #include "device/tavro518qx_sdk.h"
 #include "tavro/tavro518qx.h"
 
+namespace camera {
+
 namespace {
 
 using namespace imaging;
@@ -98,3 +100,5 @@ int FramePipeline::SetFilterValue(int32_t id, int32_t value) {
   m_errors.Report(error);
   return 0;
 }
+
+}  // namespace camera

@@ -9,6 +9,8 @@
 #include "imaging/row_expansion.h"
 #include "platform/window/window.h"
 
+namespace camera {
+
 void Acquisition::SetFrameTarget(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t topDown) {
   HWND previous = nullptr;
   {
@@ -105,3 +107,5 @@ void Acquisition::EndFrameDelivery() { SetFrameTarget(nullptr, nullptr, 0, 0); }
 void Acquisition::DrawFrame() {
   m_preview.Draw(m_pipeline.PreviewPicture(), m_format.ColorModeIndex());
 }
+
+}  // namespace camera

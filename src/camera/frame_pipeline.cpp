@@ -9,6 +9,8 @@
 #include "imaging/dib_image.h"
 #include "imaging/format_conversions.h"
 
+namespace camera {
+
 namespace {
 
 // Depth of the image buffers of modes 0 to 5, in the order of FramePipeline::OutputImages, and
@@ -83,3 +85,5 @@ const CDibImage* FramePipeline::PreviewPicture() {
   }
   return picture;
 }
+
+}  // namespace camera

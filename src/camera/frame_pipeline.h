@@ -15,6 +15,8 @@ class CDibImage;
 class FilterDialog;
 class AnalogDialog;
 
+namespace camera {
+
 // The road from a raw frame to the picture: the image buffers of every colour mode, the filter
 // and analog blocks that steer the processing, and the processing itself (mirroring, automatic
 // exposure, grey processing or the Bayer conversion with white balance, the picture filters).
@@ -108,3 +110,5 @@ class FramePipeline {
   // The hue and saturation kernels' tables for this camera's frames.
   imaging::HueSaturationTables m_hueSaturation;
 };
+
+}  // namespace camera

@@ -17,6 +17,8 @@
 #include "imaging/format_conversions.h"
 #include "imaging/measure/gray_gains.h"
 
+namespace camera {
+
 namespace {
 
 // Significant bits of 16-bit samples, as the 16-bit filter kernels are told.
@@ -182,3 +184,5 @@ void FramePipeline::ApplyPictureFilters(CDibImage& result) {
     RunValueFilter(result, result, kBrightness, brightness);
   }
 }
+
+}  // namespace camera

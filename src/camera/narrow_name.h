@@ -3,6 +3,8 @@
 
 #include "platform/text/text.h"
 
+namespace camera {
+
 // A wide (UTF-16) file name in the narrow form the host's file functions take: converted
 // strictly (an unpaired surrogate fails) into a buffer of 1024 bytes, its terminator included.
 class CNarrowName {
@@ -19,3 +21,5 @@ class CNarrowName {
   char m_sz[kBytes];
   bool m_bValid;
 };
+
+}  // namespace camera

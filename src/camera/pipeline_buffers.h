@@ -2,6 +2,8 @@
 #include "imaging/bayer_conversion.h"
 #include "imaging/dib_image.h"
 
+namespace camera {
+
 // How the frame processing checks the camera's image buffers before a step touches them. A buffer
 // may be empty, or still sized for another colour mode or capture window when a setting changed
 // during acquisition; a step whose buffers do not match is skipped, so nothing is read or written
@@ -32,3 +34,5 @@ inline bool SameFormat(const CDibImage& a, const CDibImage& b) {
   return a.Bits() != nullptr && b.Bits() != nullptr && a.Width() == b.Width() &&
          a.Height() == b.Height() && a.BitCount() == b.BitCount() && a.Stride() == b.Stride();
 }
+
+}  // namespace camera

@@ -12,6 +12,8 @@
 #include "platform/clock/clock.h"
 #include "platform/window/window.h"
 
+namespace camera {
+
 namespace {
 
 constexpr uint32_t kChildStyle = tv::kWsChild | tv::kWsVisible | tv::kWsClipChildren;
@@ -169,3 +171,5 @@ void PreviewWindow::Draw(const CDibImage* source, int32_t colorMode) {
                                source, nullptr, nullptr, nullptr, nullptr);
   tv::BitBlt(m_hPreviewDC, 0, 0, width, height, m_pImageDisplay->DC(), 0, 0, tv::kSrcCopy);
 }
+
+}  // namespace camera

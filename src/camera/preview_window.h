@@ -11,6 +11,8 @@
 
 class CDibImage;
 
+namespace camera {
+
 // Where the preview window goes: position and size, not a corner rectangle.
 struct PREVIEWRECT {
   int32_t nLeft, nTop, nWidth, nHeight;
@@ -74,3 +76,5 @@ class PreviewWindow {
   char m_szWndClass[256] = {};
   std::unique_ptr<CDibImage> m_pImageDisplay;
 };
+
+}  // namespace camera

@@ -12,6 +12,8 @@
 
 class CDibImage;
 
+namespace camera {
+
 // Recording of the live frames into an AVI file: the recording state and the recorder thread,
 // which takes the newest processed frame every 10 ms until the recording's time is up, the file
 // is full or the camera stops it.
@@ -58,3 +60,5 @@ class Recorder {
   // Set by Stop, cleared by Start: the thread's wait between frames is a wait on it.
   tv::Event m_hStop{true, false};
 };
+
+}  // namespace camera

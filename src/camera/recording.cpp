@@ -91,13 +91,15 @@ int CTavro::Record(const char* name, int32_t milliseconds, int32_t showWindow) {
 
 int CTavro::RecordW(const char16_t* name, int32_t milliseconds, int32_t showWindow) {
   // A null name does not convert either; an empty one converts and is refused as Record does.
-  const CNarrowName narrow(name);
+  const camera::CNarrowName narrow(name);
   if (!narrow.IsValid()) {
     ReportError(ErrFile);
     return 0;
   }
   return Record(narrow.Get(), milliseconds, showWindow);
 }
+
+namespace camera {
 
 Recorder::Recorder(ErrorReporter& errors, tv::CriticalSection& frameLock,
                    std::function<const CDibImage*()> picture)
@@ -158,3 +160,5 @@ void Recorder::RecordingThread() {
   m_avi.Finish();
   m_hRecordDone->Set();
 }
+
+}  // namespace camera

@@ -37,7 +37,7 @@ int CTavro::SaveImage(const char* name, int32_t format) {
 
 int CTavro::SaveImageW(const char16_t* name, int32_t format) {
   if (!HasDriverElseReport()) return 0;
-  const CNarrowName narrow(name);
+  const camera::CNarrowName narrow(name);
   if (!narrow.IsValid()) {
     ReportError(ErrNotAvailable);
     return 0;

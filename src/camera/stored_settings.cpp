@@ -5,6 +5,8 @@
 #include "settings/device_settings.h"
 #include "tavro/tavro518qx.h"
 
+namespace camera {
+
 StoredSettings::StoredSettings(CameraDevice& device, CaptureWindow& window, VideoFormat& format,
                                ErrorReporter& errors, ANALOGBLOCK& analog, FILTERBLOCK& filter)
     : m_device(device),
@@ -76,3 +78,5 @@ int StoredSettings::LoadConfigFileW(const char16_t* name) {
   }
   return LoadConfigFile(narrow.Get());
 }
+
+}  // namespace camera

@@ -11,6 +11,8 @@
 #include "settings/config_file.h"
 #include "settings/video_settings.h"
 
+namespace camera {
+
 // The camera's side of the stored settings and of configuration files: which part of the camera
 // each settings group fills, and the driver updates that follow a load. Nothing here reports to
 // the application except a wide file name that does not convert; a store that is missing or
@@ -59,3 +61,5 @@ class StoredSettings {
   tv::CriticalSection m_csConfig;
   std::vector<CONFIGENTRY> m_configData;
 };
+
+}  // namespace camera

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+namespace camera {
+
 // What a sub-sampling code divides the capture window's width and height by: codes 1 and 17
 // halve them, 2 and 18 quarter them, 3 and 19 divide them by 8; every other code leaves them.
 // The capture-window check refuses all six, so a valid window always has divisor 1.
@@ -19,3 +21,5 @@ constexpr int32_t SubSampleDivisor(int32_t code) {
       return 1;
   }
 }
+
+}  // namespace camera

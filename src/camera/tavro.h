@@ -72,21 +72,21 @@ class CTavro {
   // The operation lock. Re-entrant: operations call each other (Close stops preview, a failed
   // start closes).
   tv::CriticalSection m_csOperation;
-  ErrorReporter m_errors;
-  CameraDevice m_device{m_errors};
-  VideoFormat m_format{m_errors};
-  CaptureWindow m_window{m_device, m_format, m_errors};
-  ExposureTime m_exposure{m_device, m_errors};
-  FramePipeline m_pipeline{m_device, m_format, m_errors};
-  StoredSettings m_settings{m_device,           m_window, m_format, m_errors, m_pipeline.Analog(),
-                            m_pipeline.Filter()};
-  DeviceSelection m_selection{m_device, m_settings, m_errors};
-  DeviceRequests m_requests{m_device, m_errors};
-  PreviewWindow m_preview{this, m_window, m_format, m_errors, m_pipeline.FrameLock()};
-  Recorder m_recorder{m_errors, m_pipeline.FrameLock(),
-                      [this] { return m_pipeline.ImageForMode(); }};
-  Acquisition m_acquisition{m_device,   m_format,  m_window,   m_exposure,
-                            m_pipeline, m_preview, m_recorder, m_errors};
+  camera::ErrorReporter m_errors;
+  camera::CameraDevice m_device{m_errors};
+  camera::VideoFormat m_format{m_errors};
+  camera::CaptureWindow m_window{m_device, m_format, m_errors};
+  camera::ExposureTime m_exposure{m_device, m_errors};
+  camera::FramePipeline m_pipeline{m_device, m_format, m_errors};
+  camera::StoredSettings m_settings{
+      m_device, m_window, m_format, m_errors, m_pipeline.Analog(), m_pipeline.Filter()};
+  camera::DeviceSelection m_selection{m_device, m_settings, m_errors};
+  camera::DeviceRequests m_requests{m_device, m_errors};
+  camera::PreviewWindow m_preview{this, m_window, m_format, m_errors, m_pipeline.FrameLock()};
+  camera::Recorder m_recorder{m_errors, m_pipeline.FrameLock(),
+                              [this] { return m_pipeline.ImageForMode(); }};
+  camera::Acquisition m_acquisition{m_device,   m_format,  m_window,   m_exposure,
+                                    m_pipeline, m_preview, m_recorder, m_errors};
 
   friend struct CTavroTestPeer;
 
@@ -122,10 +122,10 @@ class CTavro {
   bool IsSixteenBitTransfer() const { return m_format.IsSixteenBitTransfer(); }
 
   // --- Acquisition and preview window (Acquisition says what each does) ---
-  static constexpr int32_t kModeIdle = Acquisition::kModeIdle;
-  static constexpr int32_t kModePreview = Acquisition::kModePreview;
-  static constexpr int32_t kModeCapture = Acquisition::kModeCapture;
-  static constexpr int32_t kModeTrigger = Acquisition::kModeTrigger;
+  static constexpr int32_t kModeIdle = camera::Acquisition::kModeIdle;
+  static constexpr int32_t kModePreview = camera::Acquisition::kModePreview;
+  static constexpr int32_t kModeCapture = camera::Acquisition::kModeCapture;
+  static constexpr int32_t kModeTrigger = camera::Acquisition::kModeTrigger;
 
   int StartPreview() {
     return Locked([&] { return m_acquisition.StartPreview(); });

@@ -3,6 +3,8 @@
 #include "camera/color_mode.h"
 #include "tavro/tavro518qx.h"
 
+namespace camera {
+
 int VideoFormat::SetColorMode(int32_t bitsPerPixel) {
   const int index = ColorModeForBits(bitsPerPixel);
   if (index < 0) {
@@ -50,3 +52,5 @@ void VideoFormat::Replace(const settings::VIDEOSETTINGS& video) {
   m_nWaitTime = video.nWaitTime;
   m_nClock = video.nClock;
 }
+
+}  // namespace camera

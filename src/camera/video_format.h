@@ -5,6 +5,8 @@
 #include "camera/error_reporter.h"
 #include "settings/video_settings.h"
 
+namespace camera {
+
 // How the sensor's frames are read and turned into pictures: the colour mode, the sub-sampling
 // code, the preview poll interval and the readout clock setting.
 //
@@ -49,3 +51,5 @@ class VideoFormat {
   std::atomic<int32_t> m_nWaitTime{10};
   std::atomic<int32_t> m_nClock{0};
 };
+
+}  // namespace camera

@@ -7,6 +7,8 @@
 #include "dialogs/open_dialogs.h"
 #include "imaging/bayer_layout.h"
 
+namespace camera {
+
 int FramePipeline::ConvertBayer(CDibImage* dest, const CDibImage* source) {
   if (!HoldsBayerConversion(dest, source)) return 1;
   // Read once, so that the measurement and the conversion see the same layout.
@@ -45,3 +47,5 @@ void FramePipeline::BalanceWhite(CDibImage& dest, const CDibImage& raw, int32_t 
     m_filter.nBayerGainAuto = m_filter.nBalanceOnce1 = m_filter.nBalanceOnce2 = 0;
   }
 }
+
+}  // namespace camera

@@ -42,14 +42,14 @@ class AcquisitionCamera : public SimulatedCamera {
     CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nStartV, 0);
     CTavroTestPeer::SetSubSample(camera, 0);
     CTavroTestPeer::Preview(camera).Place(nullptr, {0, 0, 0, 0});
-    FramePipelineTestPeer::Analog(camera).nGlobalGain = 512;
-    FramePipelineTestPeer::Analog(camera).nExposure = 2;
-    FramePipelineTestPeer::Analog(camera).nMirrorH =
-        FramePipelineTestPeer::Analog(camera).nMirrorV = 0;
-    FramePipelineTestPeer::Filter(camera).nBayerGainRed =
-        FramePipelineTestPeer::Filter(camera).nBayerGainGreen = 100;
-    FramePipelineTestPeer::Filter(camera).nBayerGainBlue = 100;
-    FramePipelineTestPeer::Filter(camera).nBayerMode = 3;
+    camera::FramePipelineTestPeer::Analog(camera).nGlobalGain = 512;
+    camera::FramePipelineTestPeer::Analog(camera).nExposure = 2;
+    camera::FramePipelineTestPeer::Analog(camera).nMirrorH =
+        camera::FramePipelineTestPeer::Analog(camera).nMirrorV = 0;
+    camera::FramePipelineTestPeer::Filter(camera).nBayerGainRed =
+        camera::FramePipelineTestPeer::Filter(camera).nBayerGainGreen = 100;
+    camera::FramePipelineTestPeer::Filter(camera).nBayerGainBlue = 100;
+    camera::FramePipelineTestPeer::Filter(camera).nBayerMode = 3;
     camera.SetWaitTime(1);
     CTavroTestPeer::SetColorModeIndex(camera, 2);
     Codes();

@@ -26,7 +26,7 @@ class Snapshot : public testing::Test, public AcquisitionCamera {
   // Height x stride of the output image of the current colour mode once prepared.
   std::vector<uint8_t> FrameBuffer() const {
     const int bytesPerPixel =
-        kColorModes[CTavroTestPeer::Format(camera).ColorModeIndex()].nBitsPerPixel / 8;
+        camera::kColorModes[CTavroTestPeer::Format(camera).ColorModeIndex()].nBitsPerPixel / 8;
     return std::vector<uint8_t>(static_cast<std::size_t>(kHeight) *
                                 ((kWidth * bytesPerPixel + 3) & ~3));
   }
@@ -39,10 +39,10 @@ TEST_F(Snapshot, InIdleModeDeliversTheProcessedFrameAndClosesTheDevice) {
   std::vector<uint8_t> buffer = FrameBuffer();
   ASSERT_EQ(camera.SnapShot(buffer.data(), Size(buffer), 1), 1);
   EXPECT_TRUE(Codes().empty());
-  EXPECT_EQ(AcquisitionTestPeer::Mode(camera).load(), CTavro::kModeIdle);
-  EXPECT_EQ(AcquisitionTestPeer::FrameReady(camera), 1);
-  ASSERT_TRUE(HasDetail(*FramePipelineTestPeer::Image24(camera)));
-  EXPECT_EQ(buffer, PixelMemory(*FramePipelineTestPeer::Image24(camera)));
+  EXPECT_EQ(camera::AcquisitionTestPeer::Mode(camera).load(), CTavro::kModeIdle);
+  EXPECT_EQ(camera::AcquisitionTestPeer::FrameReady(camera), 1);
+  ASSERT_TRUE(HasDetail(*camera::FramePipelineTestPeer::Image24(camera)));
+  EXPECT_EQ(buffer, PixelMemory(*camera::FramePipelineTestPeer::Image24(camera)));
   EXPECT_EQ(CameraAt(0).OpenHandles(), 0);
 }
 
@@ -51,13 +51,13 @@ TEST_F(Snapshot, InIdleModePreparesForEveryShot) {
   CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nWidth, kWidth + 32);
   CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nTotalH, kWidth + 32);
   ASSERT_EQ(camera.SnapShot(nullptr, 0, 0), 1);
-  EXPECT_EQ(FramePipelineTestPeer::Image24(camera)->Width(), kWidth + 32);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Image24(camera)->Width(), kWidth + 32);
   EXPECT_TRUE(Codes().empty());
 }
 
 TEST_F(Snapshot, InCaptureModeKeepsTheDeviceOpenAndThePreparation) {
   ASSERT_EQ(camera.Capture(), 1);
-  EXPECT_EQ(AcquisitionTestPeer::Mode(camera).load(), CTavro::kModeCapture);
+  EXPECT_EQ(camera::AcquisitionTestPeer::Mode(camera).load(), CTavro::kModeCapture);
   std::vector<uint8_t> buffer = FrameBuffer();
   // A capture window changed now is only applied by the next preparation.
   CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nWidth, kWidth + 32);
@@ -66,10 +66,10 @@ TEST_F(Snapshot, InCaptureModeKeepsTheDeviceOpenAndThePreparation) {
     ASSERT_EQ(camera.SnapShot(buffer.data(), Size(buffer), 1), 1);
     EXPECT_EQ(CameraAt(0).OpenHandles(), 1);
   }
-  EXPECT_EQ(FramePipelineTestPeer::Image24(camera)->Width(), kWidth);
-  ASSERT_TRUE(HasDetail(*FramePipelineTestPeer::Image24(camera)));
-  EXPECT_EQ(buffer, PixelMemory(*FramePipelineTestPeer::Image24(camera)));
-  EXPECT_EQ(AcquisitionTestPeer::Mode(camera).load(), CTavro::kModeCapture);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Image24(camera)->Width(), kWidth);
+  ASSERT_TRUE(HasDetail(*camera::FramePipelineTestPeer::Image24(camera)));
+  EXPECT_EQ(buffer, PixelMemory(*camera::FramePipelineTestPeer::Image24(camera)));
+  EXPECT_EQ(camera::AcquisitionTestPeer::Mode(camera).load(), CTavro::kModeCapture);
   EXPECT_TRUE(Codes().empty());
 
   ASSERT_EQ(camera.Close(), 1);
@@ -79,17 +79,17 @@ TEST_F(Snapshot, InCaptureModeKeepsTheDeviceOpenAndThePreparation) {
 TEST_F(Snapshot, WithoutBufferStillProcessesTheFrame) {
   std::vector<uint8_t> buffer = FrameBuffer();
   ASSERT_EQ(camera.SnapShot(nullptr, Size(buffer), 1), 1);
-  EXPECT_EQ(AcquisitionTestPeer::FrameReady(camera), 1);
-  EXPECT_TRUE(HasDetail(*FramePipelineTestPeer::Image24(camera)));
-  AcquisitionTestPeer::FrameReady(camera) = 0;
+  EXPECT_EQ(camera::AcquisitionTestPeer::FrameReady(camera), 1);
+  EXPECT_TRUE(HasDetail(*camera::FramePipelineTestPeer::Image24(camera)));
+  camera::AcquisitionTestPeer::FrameReady(camera) = 0;
   ASSERT_EQ(camera.SnapShot(buffer.data(), 0, 1), 1);
-  EXPECT_EQ(AcquisitionTestPeer::FrameReady(camera), 1);
+  EXPECT_EQ(camera::AcquisitionTestPeer::FrameReady(camera), 1);
   EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](uint8_t b) { return b == 0; }));
   EXPECT_TRUE(Codes().empty());
 }
 
 TEST_F(Snapshot, BufferOneByteShortIsReportedTwiceAndToTheFrameWindow) {
-  AcquisitionTestPeer::FrameWindow(camera) = frameWindow.get();
+  camera::AcquisitionTestPeer::FrameWindow(camera) = frameWindow.get();
   std::vector<uint8_t> buffer = FrameBuffer();
   EXPECT_EQ(camera.SnapShot(buffer.data(), Size(buffer) - 1, 1), 0);
   EXPECT_EQ(Codes(), (std::vector<int32_t>{ErrResource, ErrResource}));
@@ -106,33 +106,33 @@ TEST_F(Snapshot, ARefusedShotIsCodeEight) {
   CameraAt(0).InjectFault(tv::camsim::Fault::kFailFrameRead);
   EXPECT_EQ(camera.SnapShot(nullptr, 0, 0), 0);
   EXPECT_EQ(Codes(), std::vector<int32_t>{ErrAcquisition});
-  EXPECT_EQ(AcquisitionTestPeer::FrameReady(camera), 0);
+  EXPECT_EQ(camera::AcquisitionTestPeer::FrameReady(camera), 0);
   EXPECT_EQ(CameraAt(0).OpenHandles(), 0);
 }
 
 // The sample width of the transfer follows the colour mode of the last preparation; a frame of
 // 16-bit samples does not fit the 8-bit raw image of a mode chosen since.
 TEST_F(Snapshot, AFrameThatDoesNotFitTheRawImageIsDroppedWithCodeEight) {
-  AcquisitionTestPeer::FrameWindow(camera) = frameWindow.get();
+  camera::AcquisitionTestPeer::FrameWindow(camera) = frameWindow.get();
   ASSERT_EQ(camera.SetColorMode(16), 1);
   ASSERT_EQ(camera.Capture(), 1);
   ASSERT_EQ(camera.SetColorMode(8), 1);
-  const std::vector<uint8_t> before = PixelMemory(*FramePipelineTestPeer::Image8(camera));
+  const std::vector<uint8_t> before = PixelMemory(*camera::FramePipelineTestPeer::Image8(camera));
   EXPECT_EQ(camera.SnapShot(nullptr, 0, 0), 0);
   EXPECT_EQ(Codes(), std::vector<int32_t>{ErrAcquisition});
   const std::vector<TvMessage> frames = TakeMessages(frameWindow.get());
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].lParam, ErrAcquisition);
-  EXPECT_EQ(PixelMemory(*FramePipelineTestPeer::Image8(camera)), before);
-  EXPECT_EQ(AcquisitionTestPeer::FrameReady(camera), 0);
+  EXPECT_EQ(PixelMemory(*camera::FramePipelineTestPeer::Image8(camera)), before);
+  EXPECT_EQ(camera::AcquisitionTestPeer::FrameReady(camera), 0);
 }
 
 TEST_F(Snapshot, GetImageCopiesTheCurrentImage) {
   ASSERT_EQ(camera.SnapShot(nullptr, 0, 0), 1);
-  ASSERT_TRUE(HasDetail(*FramePipelineTestPeer::Image24(camera)));
+  ASSERT_TRUE(HasDetail(*camera::FramePipelineTestPeer::Image24(camera)));
   std::vector<uint8_t> buffer = FrameBuffer();
   ASSERT_EQ(camera.GetImage(buffer.data(), Size(buffer), 1), 1);
-  EXPECT_EQ(buffer, PixelMemory(*FramePipelineTestPeer::Image24(camera)));
+  EXPECT_EQ(buffer, PixelMemory(*camera::FramePipelineTestPeer::Image24(camera)));
   EXPECT_TRUE(Codes().empty());
 }
 
@@ -146,8 +146,8 @@ TEST_F(Snapshot, GetImageRefusals) {
   EXPECT_EQ(camera.GetImage(nullptr, Size(buffer), 1), 0);
   EXPECT_EQ(Codes(), std::vector<int32_t>{ErrResource});
 
-  AcquisitionTestPeer::FrameWindow(camera) = frameWindow.get();
-  const int32_t required = kHeight * FramePipelineTestPeer::Image24(camera)->Stride();
+  camera::AcquisitionTestPeer::FrameWindow(camera) = frameWindow.get();
+  const int32_t required = kHeight * camera::FramePipelineTestPeer::Image24(camera)->Stride();
   EXPECT_EQ(camera.GetImage(buffer.data(), required - 1, 1), 0);
   EXPECT_EQ(Codes(), (std::vector<int32_t>{ErrResource, ErrResource}));
   EXPECT_EQ(TakeMessages(frameWindow.get()).size(), 1u);
@@ -163,7 +163,7 @@ TEST(SnapshotRowExpansion, PackedRowsAreSpreadToTheStride) {
   AcquisitionCamera grey(kOddWidth, kHeight);
   CTavroTestPeer::SetColorModeIndex(grey.camera, 0);
   ASSERT_EQ(grey.camera.SnapShot(nullptr, 0, 0), 1);
-  const CDibImage& image = *FramePipelineTestPeer::Image8(grey.camera);
+  const CDibImage& image = *camera::FramePipelineTestPeer::Image8(grey.camera);
   ASSERT_EQ(image.Stride(), 68);
   ASSERT_TRUE(HasDetail(image));
   // Down the still chart's bars the mosaic repeats every two rows; rows left packed would be
@@ -179,17 +179,17 @@ TEST(SnapshotRowExpansion, PackedRowsAreSpreadToTheStride) {
 TEST_F(Snapshot, MirroringTurnsTheRawFrame) {
   CTavroTestPeer::SetColorModeIndex(camera, 0);
   ASSERT_EQ(camera.SnapShot(nullptr, 0, 0), 1);
-  ASSERT_TRUE(HasDetail(*FramePipelineTestPeer::Image8(camera)));
-  const std::vector<uint8_t> plain = PixelMemory(*FramePipelineTestPeer::Image8(camera));
-  const int stride = FramePipelineTestPeer::Image8(camera)->Stride();
+  ASSERT_TRUE(HasDetail(*camera::FramePipelineTestPeer::Image8(camera)));
+  const std::vector<uint8_t> plain = PixelMemory(*camera::FramePipelineTestPeer::Image8(camera));
+  const int stride = camera::FramePipelineTestPeer::Image8(camera)->Stride();
   struct {
     int32_t horizontal, vertical;
   } const cases[] = {{1, 0}, {0, 1}, {1, 1}};
   for (const auto& mirror : cases) {
-    FramePipelineTestPeer::Analog(camera).nMirrorH = mirror.horizontal;
-    FramePipelineTestPeer::Analog(camera).nMirrorV = mirror.vertical;
+    camera::FramePipelineTestPeer::Analog(camera).nMirrorH = mirror.horizontal;
+    camera::FramePipelineTestPeer::Analog(camera).nMirrorV = mirror.vertical;
     ASSERT_EQ(camera.SnapShot(nullptr, 0, 0), 1);
-    const CDibImage& raw = *FramePipelineTestPeer::Image8(camera);
+    const CDibImage& raw = *camera::FramePipelineTestPeer::Image8(camera);
     for (int y = 0; y < kHeight; ++y) {
       const int fromRow = mirror.vertical ? kHeight - 1 - y : y;
       for (int x = 0; x < kWidth; ++x) {
@@ -204,10 +204,10 @@ TEST_F(Snapshot, MirroringTurnsTheRawFrame) {
 // The Bayer mode is remapped for the mirrored frame, so colours stay right: the white bar on the
 // left and the yellow one on the right change places and keep their colours.
 TEST_F(Snapshot, MirroredColourFramesKeepTheirColours) {
-  FramePipelineTestPeer::Analog(camera).nMirrorH = FramePipelineTestPeer::Analog(camera).nMirrorV =
-      1;
+  camera::FramePipelineTestPeer::Analog(camera).nMirrorH =
+      camera::FramePipelineTestPeer::Analog(camera).nMirrorV = 1;
   ASSERT_EQ(camera.SnapShot(nullptr, 0, 0), 1);
-  const CDibImage& image = *FramePipelineTestPeer::Image24(camera);
+  const CDibImage& image = *camera::FramePipelineTestPeer::Image24(camera);
   ASSERT_TRUE(HasDetail(image));
   auto pixel = [&image](int x, int y) { return image.Bits() + y * image.Stride() + 3 * x; };
   for (int y = 4; y < kHeight - 4; ++y) {
@@ -224,9 +224,9 @@ TEST_F(Snapshot, MirroredColourFramesKeepTheirColours) {
 
 TEST_F(Snapshot, CloseClearsTheFrameReadyFlag) {
   ASSERT_EQ(camera.SnapShot(nullptr, 0, 0), 1);
-  ASSERT_EQ(AcquisitionTestPeer::FrameReady(camera), 1);
+  ASSERT_EQ(camera::AcquisitionTestPeer::FrameReady(camera), 1);
   EXPECT_EQ(camera.Close(), 1);
-  EXPECT_EQ(AcquisitionTestPeer::FrameReady(camera), 0);
+  EXPECT_EQ(camera::AcquisitionTestPeer::FrameReady(camera), 0);
 }
 
 // A stored colour mode outside the table sizes no image, so the work image cannot take its
@@ -237,11 +237,11 @@ TEST_F(Snapshot, AnUnknownColourModeFailsThePreparationUntilAValidOneIsSet) {
   EXPECT_EQ(Codes(), (std::vector<int32_t>{ErrResource, ErrNotAvailable}));
   EXPECT_EQ(camera.StartPreview(), 0);
   EXPECT_EQ(Codes(), (std::vector<int32_t>{ErrResource, ErrNotAvailable}));
-  EXPECT_EQ(AcquisitionTestPeer::Mode(camera).load(), CTavro::kModeIdle);
+  EXPECT_EQ(camera::AcquisitionTestPeer::Mode(camera).load(), CTavro::kModeIdle);
 
   ASSERT_EQ(camera.SetColorMode(24), 1);
   EXPECT_EQ(camera.SnapShot(nullptr, 0, 0), 1);
-  EXPECT_TRUE(HasDetail(*FramePipelineTestPeer::Image24(camera)));
+  EXPECT_TRUE(HasDetail(*camera::FramePipelineTestPeer::Image24(camera)));
   EXPECT_TRUE(Codes().empty());
 }
 
@@ -253,7 +253,7 @@ TEST_F(Snapshot, AGeometryTheDriverRefusesFailsThePreparationWithSeven) {
   std::vector<uint8_t> buffer(1 << 16);
   EXPECT_EQ(camera.SnapShot(buffer.data(), Size(buffer), 1), 0);
   EXPECT_EQ(Codes(), (std::vector<int32_t>{ErrCaptureWindow, ErrNotAvailable}));
-  EXPECT_EQ(AcquisitionTestPeer::FrameReady(camera), 0);
+  EXPECT_EQ(camera::AcquisitionTestPeer::FrameReady(camera), 0);
 
   CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nWidth, kWidth);
 
@@ -263,7 +263,7 @@ TEST_F(Snapshot, AGeometryTheDriverRefusesFailsThePreparationWithSeven) {
   CTavroTestPeer::SetSubSample(camera, 4);
   EXPECT_EQ(camera.Capture(), 0);
   EXPECT_EQ(Codes(), (std::vector<int32_t>{ErrCaptureWindow, ErrNotAvailable}));
-  EXPECT_EQ(AcquisitionTestPeer::Mode(camera).load(), CTavro::kModeIdle);
+  EXPECT_EQ(camera::AcquisitionTestPeer::Mode(camera).load(), CTavro::kModeIdle);
 }
 
 TEST_F(Snapshot, AnInvalidCaptureWindowFailsThePreparationWithSeven) {
@@ -283,21 +283,21 @@ TEST_F(Snapshot, AnAbsentDeviceFailsThePreparationWithTwo) {
 
 TEST(FrameRate, MeasuredOverMoreThanASecond) {
   CTavro camera;
-  AcquisitionTestPeer::RateTime(camera) = tv::TimeGetTime() - 5000;
-  AcquisitionTestPeer::FrameRate(camera) = 77;
+  camera::AcquisitionTestPeer::RateTime(camera) = tv::TimeGetTime() - 5000;
+  camera::AcquisitionTestPeer::FrameRate(camera) = 77;
   // One frame over the whole gap since the last measurement.
   camera.CountFrameForRate();
-  EXPECT_GE(AcquisitionTestPeer::FrameRate(camera), 1);
-  EXPECT_LE(AcquisitionTestPeer::FrameRate(camera), 2);
-  EXPECT_EQ(AcquisitionTestPeer::FrameCount(camera), 0);
-  EXPECT_LE(tv::TimeGetTime() - AcquisitionTestPeer::RateTime(camera), 1000u);
+  EXPECT_GE(camera::AcquisitionTestPeer::FrameRate(camera), 1);
+  EXPECT_LE(camera::AcquisitionTestPeer::FrameRate(camera), 2);
+  EXPECT_EQ(camera::AcquisitionTestPeer::FrameCount(camera), 0);
+  EXPECT_LE(tv::TimeGetTime() - camera::AcquisitionTestPeer::RateTime(camera), 1000u);
 
-  AcquisitionTestPeer::RateTime(camera) = tv::TimeGetTime();
-  AcquisitionTestPeer::FrameRate(camera) = 77;
+  camera::AcquisitionTestPeer::RateTime(camera) = tv::TimeGetTime();
+  camera::AcquisitionTestPeer::FrameRate(camera) = 77;
   camera.CountFrameForRate();
   camera.CountFrameForRate();
-  EXPECT_EQ(AcquisitionTestPeer::FrameCount(camera), 2);
-  EXPECT_EQ(AcquisitionTestPeer::FrameRate(camera), 77);
+  EXPECT_EQ(camera::AcquisitionTestPeer::FrameCount(camera), 2);
+  EXPECT_EQ(camera::AcquisitionTestPeer::FrameRate(camera), 77);
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ void Enter(StateCamera& c, Mode mode) {
       ASSERT_EQ(c.camera.Trigger(nullptr, nullptr, 0, 0), 1);
       break;
   }
-  ASSERT_EQ(AcquisitionTestPeer::Mode(c.camera).load(), ModeValue(mode));
+  ASSERT_EQ(camera::AcquisitionTestPeer::Mode(c.camera).load(), ModeValue(mode));
 }
 
 class AcquisitionState : public testing::TestWithParam<Transition> {};
@@ -162,11 +162,11 @@ TEST_P(AcquisitionState, ResultCodesAndNextMode) {
 
   EXPECT_EQ(Find(t.operation).call(c), t.result);
   EXPECT_EQ(c.Codes(), t.codes);
-  EXPECT_EQ(AcquisitionTestPeer::Mode(c.camera).load(), ModeValue(t.to));
+  EXPECT_EQ(camera::AcquisitionTestPeer::Mode(c.camera).load(), ModeValue(t.to));
   // A worker runs exactly in the modes that have one.
   const bool worker = t.to == Mode::Preview || t.to == Mode::Trigger;
-  EXPECT_EQ(AcquisitionTestPeer::Worker(c.camera) != nullptr, worker);
-  EXPECT_EQ(AcquisitionTestPeer::Run(c.camera).load(), worker ? 1 : 0);
+  EXPECT_EQ(camera::AcquisitionTestPeer::Worker(c.camera) != nullptr, worker);
+  EXPECT_EQ(camera::AcquisitionTestPeer::Run(c.camera).load(), worker ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryOperationInEveryMode, AcquisitionState,
@@ -189,10 +189,10 @@ TEST(AcquisitionStateTable, CoversEveryOperationInEveryMode) {
 TEST(AcquisitionStateRepeat, StartPreviewTwiceStartsOneWorker) {
   StateCamera c;
   ASSERT_EQ(c.camera.StartPreview(), 1);
-  const uint32_t worker = AcquisitionTestPeer::WorkerId(c.camera);
+  const uint32_t worker = camera::AcquisitionTestPeer::WorkerId(c.camera);
   ASSERT_NE(worker, 0u);
   EXPECT_EQ(c.camera.StartPreview(), 1);
-  EXPECT_EQ(AcquisitionTestPeer::WorkerId(c.camera), worker);
+  EXPECT_EQ(camera::AcquisitionTestPeer::WorkerId(c.camera), worker);
   EXPECT_TRUE(c.Codes().empty());
 }
 
@@ -211,8 +211,8 @@ TEST_P(AcquisitionWithoutDriver, ReportsOne) {
   CTavroTestPeer::SetDriver(c.camera, nullptr);
   EXPECT_EQ(Find(GetParam().operation).call(c), GetParam().result);
   EXPECT_EQ(c.Codes(), GetParam().codes);
-  EXPECT_EQ(AcquisitionTestPeer::Mode(c.camera).load(), CTavro::kModeIdle);
-  EXPECT_EQ(AcquisitionTestPeer::Worker(c.camera), nullptr);
+  EXPECT_EQ(camera::AcquisitionTestPeer::Mode(c.camera).load(), CTavro::kModeIdle);
+  EXPECT_EQ(camera::AcquisitionTestPeer::Worker(c.camera), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(

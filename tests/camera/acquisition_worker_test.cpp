@@ -43,8 +43,8 @@ class Worker : public testing::Test, public AcquisitionCamera {
     ASSERT_EQ(message.message, static_cast<uint32_t>(TAVRO_MSG_FRAME));
     ASSERT_EQ(message.lParam, 0) << "frame problem " << message.lParam;
     const auto* record = reinterpret_cast<const FRAMEINFO*>(message.wParam);
-    ASSERT_TRUE(record >= &AcquisitionTestPeer::FrameRecords(camera).front() &&
-                record <= &AcquisitionTestPeer::FrameRecords(camera).back())
+    ASSERT_TRUE(record >= &camera::AcquisitionTestPeer::FrameRecords(camera).front() &&
+                record <= &camera::AcquisitionTestPeer::FrameRecords(camera).back())
         << "the message points at one of the camera's frame records";
   }
   // Waits for a frame problem message with that code, frame-ready messages before it skipped.
@@ -74,8 +74,8 @@ TEST_P(WorkerColourMode, CallBackPreviewAnnouncesEveryFrameWithItsRecord) {
   EXPECT_TRUE(CTavroTestPeer::Device(camera).IsDeviceSlotHeld(0));
   for (int frame = 0; frame < 3; ++frame) NextFrameReady();
   {
-    tv::CsLock lock(FramePipelineTestPeer::FrameLock(camera));
-    const FRAMEINFO& info = AcquisitionTestPeer::NewestFrameRecord(camera);
+    tv::CsLock lock(camera::FramePipelineTestPeer::FrameLock(camera));
+    const FRAMEINFO& info = camera::AcquisitionTestPeer::NewestFrameRecord(camera);
     EXPECT_EQ(info.nSize, 32);
     EXPECT_EQ(info.nWidth, kWidth);
     EXPECT_EQ(info.nHeight, kHeight);
@@ -87,8 +87,8 @@ TEST_P(WorkerColourMode, CallBackPreviewAnnouncesEveryFrameWithItsRecord) {
     ASSERT_EQ(image.Stride(), (kWidth * GetParam().bytesPerPixel + 3) & ~3);
     const std::vector<uint8_t> pixels = PixelMemory(image);
     EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), buffer.begin()));
-    EXPECT_EQ(AcquisitionTestPeer::FrameReady(camera), 1);
-    EXPECT_EQ(RecorderTestPeer::NewFrame(camera), 1);
+    EXPECT_EQ(camera::AcquisitionTestPeer::FrameReady(camera), 1);
+    EXPECT_EQ(camera::RecorderTestPeer::NewFrame(camera), 1);
   }
   EXPECT_TRUE(Codes().empty());
   ASSERT_EQ(camera.StopPreview(), 1);
@@ -103,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(EveryMode, WorkerColourMode,
 TEST_F(Worker, RowOrderZeroDeliversTheLastMemoryRowFirst) {
   ASSERT_EQ(camera.CallBackPreview(frameWindow.get(), buffer.data(), Size(), 0), 1);
   NextFrameReady();
-  tv::CsLock lock(FramePipelineTestPeer::FrameLock(camera));
-  const CDibImage& image = *FramePipelineTestPeer::Image24(camera);
+  tv::CsLock lock(camera::FramePipelineTestPeer::FrameLock(camera));
+  const CDibImage& image = *camera::FramePipelineTestPeer::Image24(camera);
   ASSERT_TRUE(HasDetail(image));
   const int stride = image.Stride();
   for (int row = 0; row < kHeight; ++row) {
@@ -119,17 +119,17 @@ TEST_F(Worker, RowOrderZeroDeliversTheLastMemoryRowFirst) {
 TEST_F(Worker, AFrameWindowNeverReadHoldsOneAnnouncementAndCountsTheRestAsDropped) {
   {
     // The rate measurement's frame count then counts every frame of this test's preview.
-    tv::CsLock lock(FramePipelineTestPeer::FrameLock(camera));
-    AcquisitionTestPeer::FrameCount(camera) = 0;
-    AcquisitionTestPeer::RateTime(camera) = tv::TimeGetTime();
+    tv::CsLock lock(camera::FramePipelineTestPeer::FrameLock(camera));
+    camera::AcquisitionTestPeer::FrameCount(camera) = 0;
+    camera::AcquisitionTestPeer::RateTime(camera) = tv::TimeGetTime();
   }
   ASSERT_EQ(camera.CallBackPreview(frameWindow.get(), buffer.data(), Size(), 1), 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_EQ(camera.StopPreview(), 1);
   int32_t announced = 0;
   {
-    tv::CsLock lock(FramePipelineTestPeer::FrameLock(camera));
-    announced = AcquisitionTestPeer::FrameCount(camera);
+    tv::CsLock lock(camera::FramePipelineTestPeer::FrameLock(camera));
+    announced = camera::AcquisitionTestPeer::FrameCount(camera);
   }
   ASSERT_GT(announced, 10) << "frames at the maximum rate";
   EXPECT_EQ(tv::DroppedMessageCount(frameWindow.get()), static_cast<uint64_t>(announced - 1));
@@ -148,8 +148,8 @@ TEST_F(Worker, ABufferOneByteShortReportsFiveForEveryFrameAndPreviewGoesOn) {
     EXPECT_EQ(message.wParam, 0u) << "a frame was announced";
     EXPECT_EQ(message.lParam, ErrResource);
   }
-  EXPECT_EQ(AcquisitionTestPeer::Run(camera).load(), 1);
-  EXPECT_EQ(AcquisitionTestPeer::Mode(camera).load(), CTavro::kModePreview);
+  EXPECT_EQ(camera::AcquisitionTestPeer::Run(camera).load(), 1);
+  EXPECT_EQ(camera::AcquisitionTestPeer::Mode(camera).load(), CTavro::kModePreview);
   ASSERT_EQ(camera.StopPreview(), 1);
 
   const std::vector<TvMessage> problems = TakeMessages(frameWindow.get());
@@ -175,9 +175,9 @@ TEST_F(Worker, AnUnpluggedCameraEndsTheWorkerWithThirteenAndAStopAndStartRecover
   NextFrameReady();
   CameraAt(0).Unplug();
   NextFrameProblem(ErrStreamStopped);
-  ASSERT_TRUE(AcquisitionTestPeer::WorkerDone(camera).Wait(20000));
-  EXPECT_EQ(AcquisitionTestPeer::Run(camera).load(), 0);
-  EXPECT_EQ(AcquisitionTestPeer::Mode(camera).load(), CTavro::kModePreview);
+  ASSERT_TRUE(camera::AcquisitionTestPeer::WorkerDone(camera).Wait(20000));
+  EXPECT_EQ(camera::AcquisitionTestPeer::Run(camera).load(), 0);
+  EXPECT_EQ(camera::AcquisitionTestPeer::Mode(camera).load(), CTavro::kModePreview);
   EXPECT_EQ(Codes(), std::vector<int32_t>{ErrStreamStopped});
 
   ASSERT_EQ(camera.StopPreview(), 1);
@@ -186,8 +186,8 @@ TEST_F(Worker, AnUnpluggedCameraEndsTheWorkerWithThirteenAndAStopAndStartRecover
   // The stop ended the frame target with the worker; the new start names it again.
   ASSERT_EQ(camera.CallBackPreview(frameWindow.get(), nullptr, 0, 0), 1);
   NextFrameReady();
-  tv::CsLock lock(FramePipelineTestPeer::FrameLock(camera));
-  EXPECT_TRUE(HasDetail(*FramePipelineTestPeer::Image24(camera)));
+  tv::CsLock lock(camera::FramePipelineTestPeer::FrameLock(camera));
+  EXPECT_TRUE(HasDetail(*camera::FramePipelineTestPeer::Image24(camera)));
 }
 
 TEST_F(Worker, AFrameThatDoesNotFitTheRawImageIsDroppedWithEightAndPreviewGoesOn) {
@@ -198,7 +198,7 @@ TEST_F(Worker, AFrameThatDoesNotFitTheRawImageIsDroppedWithEightAndPreviewGoesOn
   ASSERT_EQ(camera.SetColorMode(8), 1);
   NextFrameProblem(ErrAcquisition);
   NextFrameProblem(ErrAcquisition);
-  EXPECT_EQ(AcquisitionTestPeer::Run(camera).load(), 1);
+  EXPECT_EQ(camera::AcquisitionTestPeer::Run(camera).load(), 1);
   ASSERT_EQ(camera.StopPreview(), 1);
   for (int32_t code = camera.TakeLastError(); code != 0; code = camera.TakeLastError()) {
     EXPECT_EQ(code, ErrAcquisition);
@@ -213,10 +213,11 @@ TEST_F(Worker, CallBackPreviewDuringPreviewReplacesTheFrameTarget) {
   TakeMessages(frameWindow.get());
   NextFrameReady();
   {
-    tv::CsLock lock(FramePipelineTestPeer::FrameLock(camera));
-    EXPECT_EQ(AcquisitionTestPeer::NewestFrameRecord(camera).pBuffer, second.data());
-    ASSERT_TRUE(HasDetail(*FramePipelineTestPeer::Image24(camera)));
-    const std::vector<uint8_t> pixels = PixelMemory(*FramePipelineTestPeer::Image24(camera));
+    tv::CsLock lock(camera::FramePipelineTestPeer::FrameLock(camera));
+    EXPECT_EQ(camera::AcquisitionTestPeer::NewestFrameRecord(camera).pBuffer, second.data());
+    ASSERT_TRUE(HasDetail(*camera::FramePipelineTestPeer::Image24(camera)));
+    const std::vector<uint8_t> pixels =
+        PixelMemory(*camera::FramePipelineTestPeer::Image24(camera));
     EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), second.begin()));
   }
   ASSERT_EQ(camera.StopPreview(), 1);
@@ -231,18 +232,18 @@ TEST_F(Worker, ACaptureWindowChangedDuringPreviewTakesEffectAtTheNextStart) {
   TakeMessages(frameWindow.get());
   NextFrameReady();
   {
-    tv::CsLock lock(FramePipelineTestPeer::FrameLock(camera));
-    EXPECT_EQ(AcquisitionTestPeer::NewestFrameRecord(camera).nWidth, kWidth);
-    EXPECT_EQ(AcquisitionTestPeer::NewestFrameRecord(camera).nHeight, kHeight);
+    tv::CsLock lock(camera::FramePipelineTestPeer::FrameLock(camera));
+    EXPECT_EQ(camera::AcquisitionTestPeer::NewestFrameRecord(camera).nWidth, kWidth);
+    EXPECT_EQ(camera::AcquisitionTestPeer::NewestFrameRecord(camera).nHeight, kHeight);
   }
   ASSERT_EQ(camera.StopPreview(), 1);
   ASSERT_EQ(camera.CallBackPreview(frameWindow.get(), buffer.data(), Size(), 1), 1);
   TakeMessages(frameWindow.get());
   NextFrameReady();
-  tv::CsLock lock(FramePipelineTestPeer::FrameLock(camera));
-  EXPECT_EQ(AcquisitionTestPeer::NewestFrameRecord(camera).nWidth, 96);
-  EXPECT_EQ(AcquisitionTestPeer::NewestFrameRecord(camera).nHeight, 72);
-  EXPECT_EQ(FramePipelineTestPeer::Image24(camera)->Width(), 96);
+  tv::CsLock lock(camera::FramePipelineTestPeer::FrameLock(camera));
+  EXPECT_EQ(camera::AcquisitionTestPeer::NewestFrameRecord(camera).nWidth, 96);
+  EXPECT_EQ(camera::AcquisitionTestPeer::NewestFrameRecord(camera).nHeight, 72);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Image24(camera)->Width(), 96);
   EXPECT_TRUE(Codes().empty());
 }
 
@@ -275,7 +276,7 @@ class TriggeredWorker : public Worker {
 
 TEST_F(TriggeredWorker, EveryTriggerDeliversAFrameWithoutRate) {
   // A rate left by an earlier preview must not reach the trigger records.
-  AcquisitionTestPeer::FrameRate(camera) = 123;
+  camera::AcquisitionTestPeer::FrameRate(camera) = 123;
   ASSERT_EQ(camera.Trigger(frameWindow.get(), buffer.data(), Size(), 1), 1);
   EXPECT_TRUE(CameraAt(0).TriggerMode());
   EXPECT_EQ(CameraAt(0).TriggerWaitMs(), 3000u);
@@ -283,15 +284,16 @@ TEST_F(TriggeredWorker, EveryTriggerDeliversAFrameWithoutRate) {
   EXPECT_FALSE(CTavroTestPeer::Device(camera).IsDeviceSlotHeld(0));
   for (int frame = 0; frame < 3; ++frame) NextFrameReady();
   {
-    tv::CsLock lock(FramePipelineTestPeer::FrameLock(camera));
-    EXPECT_EQ(AcquisitionTestPeer::NewestFrameRecord(camera).nFrameRate, 0);
-    EXPECT_EQ(AcquisitionTestPeer::NewestFrameRecord(camera).nBitCount, 24);
-    EXPECT_EQ(AcquisitionTestPeer::NewestFrameRecord(camera).pBuffer, buffer.data());
-    ASSERT_TRUE(HasDetail(*FramePipelineTestPeer::Image24(camera)));
-    const std::vector<uint8_t> pixels = PixelMemory(*FramePipelineTestPeer::Image24(camera));
+    tv::CsLock lock(camera::FramePipelineTestPeer::FrameLock(camera));
+    EXPECT_EQ(camera::AcquisitionTestPeer::NewestFrameRecord(camera).nFrameRate, 0);
+    EXPECT_EQ(camera::AcquisitionTestPeer::NewestFrameRecord(camera).nBitCount, 24);
+    EXPECT_EQ(camera::AcquisitionTestPeer::NewestFrameRecord(camera).pBuffer, buffer.data());
+    ASSERT_TRUE(HasDetail(*camera::FramePipelineTestPeer::Image24(camera)));
+    const std::vector<uint8_t> pixels =
+        PixelMemory(*camera::FramePipelineTestPeer::Image24(camera));
     EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), buffer.begin()));
     // Only the preview loop feeds the recorder.
-    EXPECT_EQ(RecorderTestPeer::NewFrame(camera), 0);
+    EXPECT_EQ(camera::RecorderTestPeer::NewFrame(camera), 0);
   }
   ASSERT_EQ(camera.StopPreview(), 1);
   EXPECT_FALSE(CameraAt(0).TriggerMode());
@@ -324,7 +326,7 @@ TEST_F(Worker, TriggerModeWithoutTriggersWaitsWithoutErrors) {
   TvMessage message{};
   EXPECT_FALSE(TvPeekMessage(&message, frameWindow.get()));
   EXPECT_TRUE(Codes().empty());
-  EXPECT_EQ(AcquisitionTestPeer::Run(camera).load(), 1);
+  EXPECT_EQ(camera::AcquisitionTestPeer::Run(camera).load(), 1);
 
   CameraAt(0).FireTrigger();
   NextFrameReady();

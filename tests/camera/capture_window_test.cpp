@@ -56,7 +56,7 @@ class CaptureWindowWhileAcquiring : public CaptureWindow,
 // the next preparation applies the new window.
 TEST_P(CaptureWindowWhileAcquiring, StoresTheWindowWithoutTouchingTheSensor) {
   ASSERT_EQ(camera.SetCaptureWindowEx(1600, 0, 320, 1200, 0, 240), 1);
-  AcquisitionTestPeer::Mode(camera) = GetParam();
+  camera::AcquisitionTestPeer::Mode(camera) = GetParam();
   CameraAt(0).ClearCommands();
 
   const Window next{1600, 100, 640, 1200, 50, 480};
@@ -120,7 +120,7 @@ TEST_F(CaptureWindowPresets, TakesTheFirstPresetOfThatSizeFromTheCameraKey) {
 TEST_F(CaptureWindowPresets, LooksUnderTheKeyOfTheCamerasOwnNumber) {
   WritePreset(cameraKey, 0, {1600, 1200, 640, 480, 0, 0, 4});
   WritePreset(settings::CameraKey(2), 0, {1600, 1200, 640, 480, 20, 10, 5});
-  DeviceSelectionTestPeer::SetCameraNumber(CTavroTestPeer::Selection(camera), 2);
+  camera::DeviceSelectionTestPeer::SetCameraNumber(CTavroTestPeer::Selection(camera), 2);
   EXPECT_EQ(camera.SetCaptureWindow(640, 480), 1);
   EXPECT_EQ(StoredWindow(camera), (Window{1600, 20, 640, 1200, 10, 480}));
 }
@@ -207,7 +207,7 @@ TEST_F(CaptureWindowPresets, APresetTheDriverRefusesReportsSevenAndStaysStored) 
 TEST_F(CaptureWindowPresets, WhileAcquiringThePresetIsStoredForTheNextPreparation) {
   WritePreset(cameraKey, 0, {1600, 1200, 640, 480, 0, 0, 4});
   ASSERT_EQ(camera.SetCaptureWindowEx(1600, 0, 320, 1200, 0, 240), 1);
-  AcquisitionTestPeer::Mode(camera) = CTavro::kModePreview;
+  camera::AcquisitionTestPeer::Mode(camera) = CTavro::kModePreview;
   CameraAt(0).ClearCommands();
 
   EXPECT_EQ(camera.SetCaptureWindow(640, 480), 1);

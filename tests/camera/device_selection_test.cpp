@@ -39,9 +39,9 @@ class DeviceSelection : public testing::Test, public SimulatedCamera {
 };
 
 TEST_F(DeviceSelection, SavesTheOldDevicesSettingsAndAppliesTheNewOnes) {
-  FramePipelineTestPeer::Analog(camera) = {700, 1, 2, 3, 4, 500, 1, 1, 2};
-  FramePipelineTestPeer::Filter(camera).nGamma = 150;
-  FramePipelineTestPeer::Filter(camera).nGrayGainR = 77;
+  camera::FramePipelineTestPeer::Analog(camera) = {700, 1, 2, 3, 4, 500, 1, 1, 2};
+  camera::FramePipelineTestPeer::Filter(camera).nGamma = 150;
+  camera::FramePipelineTestPeer::Filter(camera).nGrayGainR = 77;
   Store(3, "Gain", "Global", 300);
   Store(3, "Gain", "Exposure", 900);
   Store(3, "Gain", "V_Mirror", 0);
@@ -60,10 +60,10 @@ TEST_F(DeviceSelection, SavesTheOldDevicesSettingsAndAppliesTheNewOnes) {
   EXPECT_EQ(Stored(0, "Filter", "Gamma"), 150u);
   EXPECT_EQ(Stored(0, "Gray", "GainR1"), 77u);
 
-  EXPECT_EQ(FramePipelineTestPeer::Analog(camera).nGlobalGain, 300);
-  EXPECT_EQ(FramePipelineTestPeer::Analog(camera).nExposure, 900);
-  EXPECT_EQ(FramePipelineTestPeer::Filter(camera).nGamma, 80);
-  EXPECT_EQ(FramePipelineTestPeer::Filter(camera).nGrayGainR, 200);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Analog(camera).nGlobalGain, 300);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Analog(camera).nExposure, 900);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Filter(camera).nGamma, 80);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Filter(camera).nGrayGainR, 200);
   EXPECT_EQ(SensorGain(3), 300u);
   EXPECT_EQ(SensorExposure(3), 900u);
   EXPECT_EQ(camera.Driver()->GetMirrorV(), 0);
@@ -71,15 +71,15 @@ TEST_F(DeviceSelection, SavesTheOldDevicesSettingsAndAppliesTheNewOnes) {
 }
 
 TEST_F(DeviceSelection, ADeviceWithoutStoredSettingsGetsTheDefaults) {
-  FramePipelineTestPeer::Analog(camera) = {700, 1, 2, 3, 4, 500, 1, 1, 2};
+  camera::FramePipelineTestPeer::Analog(camera) = {700, 1, 2, 3, 4, 500, 1, 1, 2};
   EXPECT_EQ(camera.SetDeviceNumber(3), 1);
-  EXPECT_EQ(FramePipelineTestPeer::Analog(camera).nGlobalGain, 512);
-  EXPECT_EQ(FramePipelineTestPeer::Analog(camera).nExposure, 2);
-  EXPECT_EQ(FramePipelineTestPeer::Analog(camera).nAutoIris, 0);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Analog(camera).nGlobalGain, 512);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Analog(camera).nExposure, 2);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Analog(camera).nAutoIris, 0);
   EXPECT_EQ(SensorGain(3), 512u);
   EXPECT_EQ(SensorExposure(3), 2u);
-  EXPECT_EQ(FramePipelineTestPeer::Filter(camera).nBayerMode, 3);
-  EXPECT_EQ(FramePipelineTestPeer::Filter(camera).nGrayGainG2, 128);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Filter(camera).nBayerMode, 3);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Filter(camera).nGrayGainG2, 128);
 }
 
 // The probe behind EnumDevice resets the driver's selected index, although the driver goes on
@@ -111,14 +111,14 @@ TEST_F(DeviceSelection, EnumDeviceWReportsTheLastProbeWithoutProbing) {
 }
 
 TEST_F(DeviceSelection, AnAbsentDeviceKeepsTheOldOneAfterSavingItsSettings) {
-  FramePipelineTestPeer::Analog(camera).nGlobalGain = 700;
+  camera::FramePipelineTestPeer::Analog(camera).nGlobalGain = 700;
   for (const int32_t device : {5, -1, 32}) {
     SCOPED_TRACE(device);
     EXPECT_EQ(camera.SetDeviceNumber(device), 0);
     EXPECT_EQ(Codes(), std::vector<int32_t>{ErrDeviceUnavailable});
     EXPECT_EQ(camera.Driver()->GetDeviceIndex(), 0);
     EXPECT_EQ(CTavroTestPeer::Selection(camera).CameraNumber(), 0);
-    EXPECT_EQ(FramePipelineTestPeer::Analog(camera).nGlobalGain, 700);
+    EXPECT_EQ(camera::FramePipelineTestPeer::Analog(camera).nGlobalGain, 700);
     EXPECT_EQ(Stored(0, "Gain", "Global"), 700u);
   }
 }
@@ -129,7 +129,7 @@ class DeviceSelectionWhileAcquiring : public DeviceSelection,
 // Selecting resets the driver's transfer state and frame buffers under the running acquisition;
 // nothing is saved, sent or changed.
 TEST_P(DeviceSelectionWhileAcquiring, IsRefusedWithTwo) {
-  AcquisitionTestPeer::Mode(camera) = GetParam();
+  camera::AcquisitionTestPeer::Mode(camera) = GetParam();
   CameraAt(0).ClearCommands();
   CameraAt(3).ClearCommands();
 

@@ -111,8 +111,8 @@ TEST_F(WithDriver, FailedPortTransfersReturnZeroWithoutNotification) {
 TEST_F(WithDriver, MirrorFlagsAreNormalisedStoredAndPassedOn) {
   EXPECT_EQ(camera.SetMirrorH(5), 1);
   EXPECT_EQ(camera.SetMirrorV(-3), 1);
-  EXPECT_EQ(FramePipelineTestPeer::Analog(camera).nMirrorH, 1);
-  EXPECT_EQ(FramePipelineTestPeer::Analog(camera).nMirrorV, 1);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Analog(camera).nMirrorH, 1);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Analog(camera).nMirrorV, 1);
   EXPECT_EQ(camera.Driver()->GetMirrorH(), 1);
   EXPECT_EQ(camera.Driver()->GetMirrorV(), 1);
   EXPECT_EQ(camera.GetMirrorH(), 1);

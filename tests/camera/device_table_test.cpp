@@ -13,27 +13,27 @@ using tavro::test::RunInChild;
 
 HWND FakeWindow(uintptr_t value) { return reinterpret_cast<HWND>(value); }
 
-DEVICESLOT& SlotOf(CSharedMemory& memory, int device) {
+camera::DEVICESLOT& SlotOf(CSharedMemory& memory, int device) {
   auto* view = static_cast<uint8_t*>(memory.m_pView);
-  return *reinterpret_cast<DEVICESLOT*>(view +
-                                        (CDeviceTable::kFirstSlot + device) * sizeof(DEVICESLOT));
+  return *reinterpret_cast<camera::DEVICESLOT*>(view + (camera::CDeviceTable::kFirstSlot + device) *
+                                                           sizeof(camera::DEVICESLOT));
 }
 
 class DeviceTable : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(CDeviceTable::Open(memory), 1); }
+  void SetUp() override { ASSERT_EQ(camera::CDeviceTable::Open(memory), 1); }
   CSharedMemory memory;
 };
 
 TEST_F(DeviceTable, IsCreatedAtItsFullSize) {
   EXPECT_EQ(memory.ViewSize(), 0x4C0000u);
-  EXPECT_FALSE(CDeviceTable(memory).Held(0));
+  EXPECT_FALSE(camera::CDeviceTable(memory).Held(0));
 }
 
 TEST_F(DeviceTable, ClaimWritesTheSlotAndReleaseClearsIt) {
-  CDeviceTable table(memory);
+  camera::CDeviceTable table(memory);
   table.Claim(3, FakeWindow(0x1234));
-  const DEVICESLOT& slot = SlotOf(memory, 3);
+  const camera::DEVICESLOT& slot = SlotOf(memory, 3);
   EXPECT_EQ(slot.qwOwner, 0x1234u);
   EXPECT_EQ(slot.qwOwnerModule, tv::CurrentProcessId());
   EXPECT_EQ(slot.qwReserved, 0u);
@@ -50,7 +50,7 @@ TEST_F(DeviceTable, ClaimWritesTheSlotAndReleaseClearsIt) {
 }
 
 TEST_F(DeviceTable, OnlyTheHolderReleases) {
-  CDeviceTable table(memory);
+  camera::CDeviceTable table(memory);
   table.Claim(5, FakeWindow(0x10));
   table.Release(5, FakeWindow(0x20));
   EXPECT_TRUE(table.Held(5));
@@ -61,7 +61,7 @@ TEST_F(DeviceTable, OnlyTheHolderReleases) {
 }
 
 TEST_F(DeviceTable, DevicesOutsideTheModelRangeAreIgnored) {
-  CDeviceTable table(memory);
+  camera::CDeviceTable table(memory);
   std::vector<uint8_t> before(static_cast<uint8_t*>(memory.m_pView),
                               static_cast<uint8_t*>(memory.m_pView) + memory.ViewSize());
   for (int device : {-1, 32, 1 << 20}) {
@@ -73,7 +73,7 @@ TEST_F(DeviceTable, DevicesOutsideTheModelRangeAreIgnored) {
 
 TEST(DeviceTableWithoutView, DoesNothing) {
   CSharedMemory none;
-  CDeviceTable table(none);
+  camera::CDeviceTable table(none);
   table.Claim(0, FakeWindow(0x10));
   table.Release(0, FakeWindow(0x10));
   EXPECT_FALSE(table.Held(0));
@@ -82,31 +82,31 @@ TEST(DeviceTableWithoutView, DoesNothing) {
 TEST_F(DeviceTable, ASecondProcessFindsTheTableAndDoesNotClearIt) {
   auto* view = static_cast<uint8_t*>(memory.m_pView);
   view[100] = 0x5A;  // inside the part that a fresh table gets cleared
-  CDeviceTable(memory).Claim(1, FakeWindow(0x77));
+  camera::CDeviceTable(memory).Claim(1, FakeWindow(0x77));
 
   const int result = RunInChild([] {
     CSharedMemory other;
-    if (CDeviceTable::Open(other) != 1) return 1;
+    if (camera::CDeviceTable::Open(other) != 1) return 1;
     if (static_cast<uint8_t*>(other.m_pView)[100] != 0x5A) return 2;
-    if (!CDeviceTable(other).Held(1)) return 3;
+    if (!camera::CDeviceTable(other).Held(1)) return 3;
     return 0;
   });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(view[100], 0x5A);
-  EXPECT_TRUE(CDeviceTable(memory).Held(1));
+  EXPECT_TRUE(camera::CDeviceTable(memory).Held(1));
 }
 
 TEST_F(DeviceTable, ASlotHeldByAProcessThatHasEndedIsFree) {
   const int result = RunInChild([] {
     CSharedMemory other;
-    if (CDeviceTable::Open(other) != 1) return 1;
-    CDeviceTable(other).Claim(2, FakeWindow(0x99));
-    return CDeviceTable(other).Held(2) ? 0 : 2;
+    if (camera::CDeviceTable::Open(other) != 1) return 1;
+    camera::CDeviceTable(other).Claim(2, FakeWindow(0x99));
+    return camera::CDeviceTable(other).Held(2) ? 0 : 2;
   });
   ASSERT_EQ(result, 0);
-  const DEVICESLOT& slot = SlotOf(memory, 2);
+  const camera::DEVICESLOT& slot = SlotOf(memory, 2);
   EXPECT_EQ(slot.qwOwner, 0x99u);  // the claim is still written ...
-  CDeviceTable table(memory);
+  camera::CDeviceTable table(memory);
   EXPECT_FALSE(table.Held(2));  // ... but its process is gone
 
   table.Claim(2, FakeWindow(0x44));

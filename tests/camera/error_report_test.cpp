@@ -17,7 +17,7 @@ using tavro::test::MessageWindow;
 using tavro::test::TakeMessages;
 
 TEST(ErrorHistory, KeepsTheNewestTwentyNewestFirstThenGivesZero) {
-  CErrorHistory history;
+  camera::CErrorHistory history;
   for (int code = 1; code <= 25; ++code) history.Record(code);
   for (int code = 25; code > 5; --code) EXPECT_EQ(history.TakeNewest(), code);
   EXPECT_EQ(history.TakeNewest(), 0);
@@ -25,7 +25,7 @@ TEST(ErrorHistory, KeepsTheNewestTwentyNewestFirstThenGivesZero) {
 }
 
 TEST(ErrorHistory, EmptyHistoryGivesZero) {
-  CErrorHistory history;
+  camera::CErrorHistory history;
   EXPECT_EQ(history.TakeNewest(), 0);
 }
 
@@ -33,7 +33,7 @@ TEST(ErrorHistory, EmptyHistoryGivesZero) {
 // window, which queues the message to the calling thread.
 struct ReportCase {
   const char* name;
-  void (ErrorReporter::*report)(int32_t);
+  void (camera::ErrorReporter::*report)(int32_t);
   bool withWindow;
   bool recorded;
   bool toWindow;
@@ -46,7 +46,7 @@ TEST_P(ErrorReport, RecordsAndPostsAsItsStyleSays) {
   const ReportCase& c = GetParam();
   MessageWindow window;
   TakeMessages(nullptr);
-  ErrorReporter reporter;
+  camera::ErrorReporter reporter;
   if (c.withWindow) reporter.SetAppWindow(window.get());
 
   (reporter.*c.report)(ErrCaptureWindow);
@@ -67,20 +67,21 @@ TEST_P(ErrorReport, RecordsAndPostsAsItsStyleSays) {
 INSTANTIATE_TEST_SUITE_P(
     Styles, ErrorReport,
     testing::Values(
-        ReportCase{"ReportWithWindow", &ErrorReporter::Report, true, true, true, false},
-        ReportCase{"ReportWithoutWindow", &ErrorReporter::Report, false, true, false, false},
-        ReportCase{"PostWithWindow", &ErrorReporter::Post, true, false, true, false},
-        ReportCase{"PostWithoutWindow", &ErrorReporter::Post, false, false, false, true}),
+        ReportCase{"ReportWithWindow", &camera::ErrorReporter::Report, true, true, true, false},
+        ReportCase{"ReportWithoutWindow", &camera::ErrorReporter::Report, false, true, false,
+                   false},
+        ReportCase{"PostWithWindow", &camera::ErrorReporter::Post, true, false, true, false},
+        ReportCase{"PostWithoutWindow", &camera::ErrorReporter::Post, false, false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Workers report while the application reports and reads: every code arrives once, and each
 // thread's codes keep their order.
 TEST(ErrorReporterThreads, KeepEveryCodeOfConcurrentReports) {
   MessageWindow window;
-  ErrorReporter reporter;
+  camera::ErrorReporter reporter;
   reporter.SetAppWindow(window.get());
   constexpr int kThreads = 4;
-  constexpr int kCodesEach = CErrorHistory::kDepth / kThreads;
+  constexpr int kCodesEach = camera::CErrorHistory::kDepth / kThreads;
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&reporter, t] {

@@ -11,10 +11,10 @@ using tavro::test::SimulatedCamera;
 
 // The timing the conversions leave behind: 1920 clocks a line, 200 clocks offset, and 1/36000 ms
 // in single precision.
-void ExpectTiming(const ExposureTime& exposure) {
-  EXPECT_EQ(ExposureTimeTestPeer::LineClocks(exposure), 1920);
-  EXPECT_EQ(ExposureTimeTestPeer::OffsetClocks(exposure), 200);
-  EXPECT_EQ(ExposureTimeTestPeer::ClockPeriodMs(exposure), 2.7777778086601757e-05);
+void ExpectTiming(const camera::ExposureTime& exposure) {
+  EXPECT_EQ(camera::ExposureTimeTestPeer::LineClocks(exposure), 1920);
+  EXPECT_EQ(camera::ExposureTimeTestPeer::OffsetClocks(exposure), 200);
+  EXPECT_EQ(camera::ExposureTimeTestPeer::ClockPeriodMs(exposure), 2.7777778086601757e-05);
 }
 
 struct SetCase {
@@ -32,15 +32,15 @@ class ExposureFromMicroseconds : public testing::Test,
 // 1251 lines are 66720.0007 microseconds in this arithmetic.
 TEST_P(ExposureFromMicroseconds, GivesTheLinesAndTheRegisterValue) {
   const SetCase& c = GetParam();
-  const ExposureTime& exposure = CTavroTestPeer::Exposure(camera);
-  FramePipelineTestPeer::Analog(camera).nExposure = 600;
+  const camera::ExposureTime& exposure = CTavroTestPeer::Exposure(camera);
+  camera::FramePipelineTestPeer::Analog(camera).nExposure = 600;
   ASSERT_EQ(camera.Driver()->SetExposure(600), 1);
 
   EXPECT_EQ(camera.SetRealExposureTime(c.microseconds), c.value != 0 ? 1 : 0);
-  EXPECT_EQ(ExposureTimeTestPeer::ExposureLines(exposure), c.lines);
+  EXPECT_EQ(camera::ExposureTimeTestPeer::ExposureLines(exposure), c.lines);
   ExpectTiming(exposure);
   const int32_t expected = c.value != 0 ? c.value : 600;
-  EXPECT_EQ(FramePipelineTestPeer::Analog(camera).nExposure, expected);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Analog(camera).nExposure, expected);
   EXPECT_EQ(camera.Driver()->GetExposure(), expected);
   EXPECT_EQ(Codes(), c.value != 0 ? std::vector<int32_t>{} : std::vector<int32_t>{ErrParameter});
 }
@@ -68,13 +68,13 @@ class ExposureInMicroseconds : public testing::Test,
 // line.
 TEST_P(ExposureInMicroseconds, FollowsTheStoredValue) {
   const GetCase& c = GetParam();
-  const ExposureTime& exposure = CTavroTestPeer::Exposure(camera);
-  FramePipelineTestPeer::Analog(camera).nExposure = c.value;
+  const camera::ExposureTime& exposure = CTavroTestPeer::Exposure(camera);
+  camera::FramePipelineTestPeer::Analog(camera).nExposure = c.value;
   int32_t ok = 0;
   EXPECT_EQ(camera.GetRealExposureTime(&ok), c.microseconds);
   EXPECT_EQ(ok, 1);
-  EXPECT_EQ(ExposureTimeTestPeer::RealExposureUs(exposure), c.microseconds);
-  EXPECT_EQ(ExposureTimeTestPeer::ExposureLines(exposure), c.lines);
+  EXPECT_EQ(camera::ExposureTimeTestPeer::RealExposureUs(exposure), c.microseconds);
+  EXPECT_EQ(camera::ExposureTimeTestPeer::ExposureLines(exposure), c.lines);
   ExpectTiming(exposure);
   EXPECT_TRUE(Codes().empty());
 }
@@ -87,13 +87,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExposureInMicroseconds,
 
 TEST(ExposureWithoutDriver, ReportsOneAndClearsTheSuccessFlag) {
   CTavro camera;
-  FramePipelineTestPeer::Analog(camera).nExposure = 1234;
+  camera::FramePipelineTestPeer::Analog(camera).nExposure = 1234;
   int32_t ok = 1;
   EXPECT_EQ(camera.GetRealExposureTime(&ok), 0);
   EXPECT_EQ(ok, 0);
   EXPECT_EQ(camera.GetRealExposureTime(nullptr), 0);
   EXPECT_EQ(camera.SetRealExposureTime(1000), 0);
-  EXPECT_EQ(FramePipelineTestPeer::Analog(camera).nExposure, 1234);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Analog(camera).nExposure, 1234);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(camera.TakeLastError(), ErrNotAvailable);
   EXPECT_EQ(camera.TakeLastError(), 0);
 }

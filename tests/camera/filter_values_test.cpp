@@ -29,8 +29,8 @@ TEST(FilterValuesWithoutDriver, EveryReadAndWriteFailsWithOne) {
   MessageWindow window;
   CTavro camera;
   CTavroTestPeer::Errors(camera).SetAppWindow(window.get());
-  const FILTERBLOCK filterBefore = FramePipelineTestPeer::Filter(camera);
-  const ANALOGBLOCK analogBefore = FramePipelineTestPeer::Analog(camera);
+  const FILTERBLOCK filterBefore = camera::FramePipelineTestPeer::Filter(camera);
+  const ANALOGBLOCK analogBefore = camera::FramePipelineTestPeer::Analog(camera);
 
   for (int32_t id : {0, 1, 6, 10, 13, 14, 18, 28, 29}) {
     int32_t ok = 1234;
@@ -44,9 +44,11 @@ TEST(FilterValuesWithoutDriver, EveryReadAndWriteFailsWithOne) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(camera.TakeLastError(), ErrNotAvailable) << id;
     EXPECT_EQ(camera.TakeLastError(), 0) << id;
   }
-  EXPECT_EQ(std::memcmp(&FramePipelineTestPeer::Filter(camera), &filterBefore, sizeof filterBefore),
+  EXPECT_EQ(std::memcmp(&camera::FramePipelineTestPeer::Filter(camera), &filterBefore,
+                        sizeof filterBefore),
             0);
-  EXPECT_EQ(std::memcmp(&FramePipelineTestPeer::Analog(camera), &analogBefore, sizeof analogBefore),
+  EXPECT_EQ(std::memcmp(&camera::FramePipelineTestPeer::Analog(camera), &analogBefore,
+                        sizeof analogBefore),
             0);
 }
 
@@ -66,11 +68,11 @@ class FilterValuesOnCamera : public testing::Test {
 
 TEST_F(FilterValuesOnCamera, GlobalGainIsCopiedIntoTheFourStoredColourGains) {
   ASSERT_EQ(camera.SetFilterValue(13, 700), 1);
-  EXPECT_EQ(FramePipelineTestPeer::Analog(camera).nGlobalGain, 700);
-  EXPECT_EQ(FramePipelineTestPeer::Analog(camera).nColorR, 700);
-  EXPECT_EQ(FramePipelineTestPeer::Analog(camera).nColorG1, 700);
-  EXPECT_EQ(FramePipelineTestPeer::Analog(camera).nColorG2, 700);
-  EXPECT_EQ(FramePipelineTestPeer::Analog(camera).nColorB, 700);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Analog(camera).nGlobalGain, 700);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Analog(camera).nColorR, 700);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Analog(camera).nColorG1, 700);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Analog(camera).nColorG2, 700);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Analog(camera).nColorB, 700);
   EXPECT_EQ(camera.Driver()->GetGlobalGain(), 700);
   EXPECT_EQ(tv::camsim::CameraAt(0).Register(6), 700u & 0x3F);
   EXPECT_EQ(tv::camsim::CameraAt(0).Register(7), 700u >> 6);
@@ -81,7 +83,7 @@ TEST_F(FilterValuesOnCamera, GlobalGainIsCopiedIntoTheFourStoredColourGains) {
 
 TEST_F(FilterValuesOnCamera, ExposureIsStoredAndSent) {
   ASSERT_EQ(camera.SetFilterValue(18, 1000), 1);
-  EXPECT_EQ(FramePipelineTestPeer::Analog(camera).nExposure, 1000);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Analog(camera).nExposure, 1000);
   EXPECT_EQ(camera.Driver()->GetExposure(), 1000);
   EXPECT_EQ(tv::camsim::CameraAt(0).Register(158), 1000u & 0x3F);
   EXPECT_EQ(tv::camsim::CameraAt(0).Register(159), 1000u >> 6);
@@ -103,10 +105,11 @@ TEST_F(FilterValuesOnCamera, ColourGainWritesClearTheGainTheyName) {
     EXPECT_EQ(ok, 1);
     ASSERT_EQ(camera.SetFilterValue(named.id, 0), 1) << named.id;
     for (const auto& other : gains) {
-      EXPECT_EQ(FramePipelineTestPeer::Analog(camera).*other.gain, other.id == named.id ? 0 : 300)
+      EXPECT_EQ(camera::FramePipelineTestPeer::Analog(camera).*other.gain,
+                other.id == named.id ? 0 : 300)
           << "write " << named.id << ", gain " << other.id;
     }
-    EXPECT_EQ(FramePipelineTestPeer::Analog(camera).nGlobalGain, 300);
+    EXPECT_EQ(camera::FramePipelineTestPeer::Analog(camera).nGlobalGain, 300);
   }
   EXPECT_EQ(camera.TakeLastError(), 0);
 }
@@ -116,7 +119,7 @@ TEST_F(FilterValuesOnCamera, ColourGainWritesClearTheGainTheyName) {
 TEST_F(FilterValuesOnCamera, AFailedSensorWriteIsReportedAndChangesNothing) {
   ASSERT_EQ(camera.SetFilterValue(13, 600), 1);
   ASSERT_EQ(camera.SetFilterValue(18, 900), 1);
-  const ANALOGBLOCK before = FramePipelineTestPeer::Analog(camera);
+  const ANALOGBLOCK before = camera::FramePipelineTestPeer::Analog(camera);
   tv::camsim::CameraAt(0).Unplug();
 
   EXPECT_EQ(camera.SetFilterValue(13, 100), 0);
@@ -124,7 +127,7 @@ TEST_F(FilterValuesOnCamera, AFailedSensorWriteIsReportedAndChangesNothing) {
   EXPECT_EQ(PostedCodes(window.get()), (std::vector<intptr_t>{ErrDeviceAccess, ErrDeviceAccess}));
   EXPECT_EQ(camera.TakeLastError(), ErrDeviceAccess);
   EXPECT_EQ(camera.TakeLastError(), ErrDeviceAccess);
-  EXPECT_EQ(std::memcmp(&FramePipelineTestPeer::Analog(camera), &before, sizeof before), 0);
+  EXPECT_EQ(std::memcmp(&camera::FramePipelineTestPeer::Analog(camera), &before, sizeof before), 0);
   EXPECT_EQ(camera.GetFilterValue(13, nullptr), 600);
   EXPECT_EQ(camera.GetFilterValue(18, nullptr), 900);
 }
@@ -132,7 +135,7 @@ TEST_F(FilterValuesOnCamera, AFailedSensorWriteIsReportedAndChangesNothing) {
 // The image filter dialog writes the grey auto-gain counter directly; -1 asks for a measurement
 // on every frame, and a read reports it as it stands.
 TEST_F(FilterValuesOnCamera, ReadsReportWhatTheDialogWroteToTheBlock) {
-  FramePipelineTestPeer::Filter(camera).nGrayGainAuto = -1;
+  camera::FramePipelineTestPeer::Filter(camera).nGrayGainAuto = -1;
   int32_t ok = 0;
   EXPECT_EQ(camera.GetFilterValue(28, &ok), -1);
   EXPECT_EQ(ok, 1);

@@ -28,9 +28,9 @@ TEST(Construction, GivesTheDefaults) {
   const uint32_t before = tv::TimeGetTime();
   CTavro camera;
   EXPECT_EQ(camera.Driver(), nullptr);
-  EXPECT_EQ(FramePipelineTestPeer::Image8(camera), nullptr);
-  EXPECT_EQ(CameraDeviceTestPeer::TableView(CTavroTestPeer::Device(camera)), nullptr);
-  EXPECT_STREQ(PreviewWindowTestPeer::ClassName(camera), "");
+  EXPECT_EQ(camera::FramePipelineTestPeer::Image8(camera), nullptr);
+  EXPECT_EQ(camera::CameraDeviceTestPeer::TableView(CTavroTestPeer::Device(camera)), nullptr);
+  EXPECT_STREQ(camera::PreviewWindowTestPeer::ClassName(camera), "");
   EXPECT_EQ(CTavroTestPeer::Window(camera).Settings().nTotalH, 1600);
   EXPECT_EQ(CTavroTestPeer::Window(camera).Settings().nTotalV, 1200);
   EXPECT_EQ(camera.Width(), 1600);
@@ -38,21 +38,21 @@ TEST(Construction, GivesTheDefaults) {
   EXPECT_EQ(CTavroTestPeer::Window(camera).Settings().nStartH, 0);
   EXPECT_EQ(CTavroTestPeer::Window(camera).Settings().nStartV, 0);
   EXPECT_EQ(CTavroTestPeer::Window(camera).Settings().nBufferCount, 4);
-  EXPECT_EQ(ExposureTimeTestPeer::ExposureLines(CTavroTestPeer::Exposure(camera)), 1);
-  EXPECT_EQ(ExposureTimeTestPeer::ClockPeriodMs(CTavroTestPeer::Exposure(camera)), 1.0);
-  EXPECT_EQ(PreviewWindowTestPeer::Placement(camera).nLeft, 0);
-  EXPECT_EQ(PreviewWindowTestPeer::Placement(camera).nTop, 0);
-  EXPECT_EQ(PreviewWindowTestPeer::Placement(camera).nWidth, 1600);
-  EXPECT_EQ(PreviewWindowTestPeer::Placement(camera).nHeight, 1200);
-  EXPECT_EQ(AcquisitionTestPeer::NewestFrameRecord(camera).nSize, 32);
-  EXPECT_EQ(AcquisitionTestPeer::NewestFrameRecord(camera).pBuffer, nullptr);
+  EXPECT_EQ(camera::ExposureTimeTestPeer::ExposureLines(CTavroTestPeer::Exposure(camera)), 1);
+  EXPECT_EQ(camera::ExposureTimeTestPeer::ClockPeriodMs(CTavroTestPeer::Exposure(camera)), 1.0);
+  EXPECT_EQ(camera::PreviewWindowTestPeer::Placement(camera).nLeft, 0);
+  EXPECT_EQ(camera::PreviewWindowTestPeer::Placement(camera).nTop, 0);
+  EXPECT_EQ(camera::PreviewWindowTestPeer::Placement(camera).nWidth, 1600);
+  EXPECT_EQ(camera::PreviewWindowTestPeer::Placement(camera).nHeight, 1200);
+  EXPECT_EQ(camera::AcquisitionTestPeer::NewestFrameRecord(camera).nSize, 32);
+  EXPECT_EQ(camera::AcquisitionTestPeer::NewestFrameRecord(camera).pBuffer, nullptr);
   EXPECT_EQ(camera.GetWaitTime(), 10);
-  EXPECT_EQ(AcquisitionTestPeer::TriggerTimeout(camera), 3000);
+  EXPECT_EQ(camera::AcquisitionTestPeer::TriggerTimeout(camera), 3000);
   EXPECT_EQ(CTavroTestPeer::Format(camera).ColorModeIndex(), 0);
-  EXPECT_EQ(AcquisitionTestPeer::Mode(camera).load(), 0);
-  EXPECT_EQ(FramePipelineTestPeer::Analog(camera).nGlobalGain, 0);
-  EXPECT_EQ(FramePipelineTestPeer::Filter(camera).nGamma, 0);
-  EXPECT_LE(AcquisitionTestPeer::RateTime(camera) - before, 60000u);
+  EXPECT_EQ(camera::AcquisitionTestPeer::Mode(camera).load(), 0);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Analog(camera).nGlobalGain, 0);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Filter(camera).nGamma, 0);
+  EXPECT_LE(camera::AcquisitionTestPeer::RateTime(camera) - before, 60000u);
   EXPECT_EQ(camera.TakeLastError(), 0);
 }
 
@@ -60,17 +60,17 @@ TEST(Init, OpensTheTableCreatesTheBuffersAndStoresTheWindowFirst) {
   MessageWindow window;
   CTavro camera;
   const int result = camera.Init(window.get());
-  EXPECT_NE(CameraDeviceTestPeer::TableView(CTavroTestPeer::Device(camera)), nullptr);
+  EXPECT_NE(camera::CameraDeviceTestPeer::TableView(CTavroTestPeer::Device(camera)), nullptr);
   EXPECT_EQ(CTavroTestPeer::Errors(camera).AppWindow(), window.get());
-  for (const CDibImage* image :
-       std::initializer_list<const CDibImage*>{FramePipelineTestPeer::Image8(camera).get(),
-                                               FramePipelineTestPeer::Image16(camera).get(),
-                                               FramePipelineTestPeer::Image24(camera).get(),
-                                               FramePipelineTestPeer::Image32(camera).get(),
-                                               FramePipelineTestPeer::Image48(camera).get(),
-                                               FramePipelineTestPeer::Image64(camera).get(),
-                                               FramePipelineTestPeer::ImageWork(camera).get(),
-                                               PreviewWindowTestPeer::DisplayImage(camera)}) {
+  for (const CDibImage* image : std::initializer_list<const CDibImage*>{
+           camera::FramePipelineTestPeer::Image8(camera).get(),
+           camera::FramePipelineTestPeer::Image16(camera).get(),
+           camera::FramePipelineTestPeer::Image24(camera).get(),
+           camera::FramePipelineTestPeer::Image32(camera).get(),
+           camera::FramePipelineTestPeer::Image48(camera).get(),
+           camera::FramePipelineTestPeer::Image64(camera).get(),
+           camera::FramePipelineTestPeer::ImageWork(camera).get(),
+           camera::PreviewWindowTestPeer::DisplayImage(camera)}) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->Bits(), nullptr);  // empty until acquisition sizes it
   }
@@ -88,7 +88,7 @@ TEST(Init, WithoutTheSharedTableRecordsFiveWithoutPosting) {
   EXPECT_EQ(camera.TakeLastError(), ErrResource);
   EXPECT_EQ(CTavroTestPeer::Errors(camera).AppWindow(), nullptr);
   EXPECT_EQ(camera.Driver(), nullptr);
-  EXPECT_EQ(FramePipelineTestPeer::Image8(camera), nullptr);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Image8(camera), nullptr);
   EXPECT_TRUE(TakeMessages(window.get()).empty());
 }
 
@@ -113,8 +113,8 @@ TEST_F(InitWithDriver, SendsTheAnalogSettingsAndPlacesThePreview) {
   EXPECT_EQ(camera->Driver()->GetExposure(), 500);
   EXPECT_EQ(camera->Driver()->GetMirrorV(), 1);
   EXPECT_EQ(camera->Driver()->GetMirrorH(), 1);
-  EXPECT_EQ(PreviewWindowTestPeer::Placement(*camera).nWidth, 800);
-  EXPECT_EQ(PreviewWindowTestPeer::Placement(*camera).nHeight, 600);
+  EXPECT_EQ(camera::PreviewWindowTestPeer::Placement(*camera).nWidth, 800);
+  EXPECT_EQ(camera::PreviewWindowTestPeer::Placement(*camera).nHeight, 600);
   EXPECT_EQ(camera->TakeLastError(), 0);
   EXPECT_TRUE(TakeMessages(window.get()).empty());
 }
@@ -140,11 +140,11 @@ TEST_F(InitWithDriver, DestructionReleasesTheDeviceSlot) {
   const int device = camera->Driver()->GetDeviceIndex();
   CTavroTestPeer::Device(*camera).ClaimDeviceSlot(device);
   CSharedMemory observer;
-  ASSERT_EQ(CDeviceTable::Open(observer), 1);
-  ASSERT_TRUE(CDeviceTable(observer).Held(device));
+  ASSERT_EQ(camera::CDeviceTable::Open(observer), 1);
+  ASSERT_TRUE(camera::CDeviceTable(observer).Held(device));
 
   camera.reset();
-  EXPECT_FALSE(CDeviceTable(observer).Held(device));
+  EXPECT_FALSE(camera::CDeviceTable(observer).Held(device));
 }
 
 struct CaptureWindowCase {

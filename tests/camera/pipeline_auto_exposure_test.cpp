@@ -26,7 +26,7 @@ class AutoExposureCamera : public testing::Test {
     config.rate = tv::camsim::Rate::kMax;
     tv::camsim::Configure(config);
     CTavroTestPeer::SetDriver(pipeline.camera, std::make_unique<CTavro518QXRQTSdk>());
-    FramePipelineTestPeer::AnalogDialogOf(pipeline.camera) = &dialog;
+    camera::FramePipelineTestPeer::AnalogDialogOf(pipeline.camera) = &dialog;
   }
 
   CTavro& Camera() { return pipeline.camera; }
@@ -59,13 +59,13 @@ TEST_P(AutoExposureStep, SetsSensorSettingsAndDialog) {
   const ExposureCase c = GetParam();
   const bool gainMode = c.autoIris == 2;
   ASSERT_EQ(gainMode ? Driver().SetGlobalGain(c.before) : Driver().SetExposure(c.before), 1);
-  FramePipelineTestPeer::Analog(Camera()).nAutoIris = c.autoIris;
+  camera::FramePipelineTestPeer::Analog(Camera()).nAutoIris = c.autoIris;
   CDibImage& raw = UniformFrame(c.bitsPerPixel, c.level);
   const std::vector<uint8_t> pixels = tavro::test::PixelsOf(raw);
 
   EXPECT_EQ(Camera().AutoExposure(&raw), 1);
 
-  const ANALOGBLOCK& analog = FramePipelineTestPeer::Analog(Camera());
+  const ANALOGBLOCK& analog = camera::FramePipelineTestPeer::Analog(Camera());
   if (gainMode) {
     EXPECT_EQ(Driver().GetGlobalGain(), c.after);
     EXPECT_EQ(analog.nGlobalGain, c.after);
@@ -94,11 +94,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AutoExposureCamera, AMidGreyFrameChangesNothing) {
   ASSERT_EQ(Driver().SetGlobalGain(300), 1);
-  FramePipelineTestPeer::Analog(Camera()).nGlobalGain = 300;
-  FramePipelineTestPeer::Analog(Camera()).nAutoIris = 2;
+  camera::FramePipelineTestPeer::Analog(Camera()).nGlobalGain = 300;
+  camera::FramePipelineTestPeer::Analog(Camera()).nAutoIris = 2;
   EXPECT_EQ(Camera().AutoExposure(&UniformFrame(24, 128)), 1);
   EXPECT_EQ(Driver().GetGlobalGain(), 300);
-  EXPECT_EQ(FramePipelineTestPeer::Analog(Camera()).nGlobalGain, 300);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Analog(Camera()).nGlobalGain, 300);
   EXPECT_TRUE(dialog.shown.empty());
 }
 
@@ -106,10 +106,10 @@ TEST_F(AutoExposureCamera, OffOrWithoutFrameItReturnsZero) {
   ASSERT_EQ(Driver().SetGlobalGain(400), 1);
   CDibImage& raw = UniformFrame(24, 230);
   for (int32_t mode : {0, 3}) {
-    FramePipelineTestPeer::Analog(Camera()).nAutoIris = mode;
+    camera::FramePipelineTestPeer::Analog(Camera()).nAutoIris = mode;
     EXPECT_EQ(Camera().AutoExposure(&raw), 0) << mode;
   }
-  FramePipelineTestPeer::Analog(Camera()).nAutoIris = 2;
+  camera::FramePipelineTestPeer::Analog(Camera()).nAutoIris = 2;
   EXPECT_EQ(Camera().AutoExposure(nullptr), 0);
   CDibImage empty;
   EXPECT_EQ(Camera().AutoExposure(&empty), 0);
@@ -121,7 +121,7 @@ TEST_F(AutoExposureCamera, OffOrWithoutFrameItReturnsZero) {
 // camera's stored copy holds the value that was sent.
 TEST_F(AutoExposureCamera, ARefusedWriteLeavesTheDriverValue) {
   ASSERT_EQ(Driver().SetGlobalGain(400), 1);
-  FramePipelineTestPeer::Analog(Camera()).nAutoIris = 2;
+  camera::FramePipelineTestPeer::Analog(Camera()).nAutoIris = 2;
   CDibImage& raw = UniformFrame(24, 230);
   tv::camsim::CameraAt(0).InjectFault(tv::camsim::Fault::kRefuseCommand, tv::camsim::kAlways);
 
@@ -129,17 +129,17 @@ TEST_F(AutoExposureCamera, ARefusedWriteLeavesTheDriverValue) {
   EXPECT_EQ(Camera().AutoExposure(&raw), 1);
 
   EXPECT_EQ(Driver().GetGlobalGain(), 400);
-  EXPECT_EQ(FramePipelineTestPeer::Analog(Camera()).nGlobalGain, 99);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Analog(Camera()).nGlobalGain, 99);
   EXPECT_EQ(dialog.shown.size(), 2u);
 }
 
 // In the pipeline it looks at the mirrored raw frame before any grey or colour step.
 TEST_F(AutoExposureCamera, RunsInTheFrameProcessingOnTheRawFrame) {
   ASSERT_EQ(Driver().SetExposure(1000), 1);
-  FramePipelineTestPeer::Analog(Camera()).nAutoIris = 1;
+  camera::FramePipelineTestPeer::Analog(Camera()).nAutoIris = 1;
   UniformFrame(8, 230);
-  FramePipelineTestPeer::Filter(Camera()).nGrayMode = 1;
-  FramePipelineTestPeer::Filter(Camera()).nGrayOffsetR = -200;
+  camera::FramePipelineTestPeer::Filter(Camera()).nGrayMode = 1;
+  camera::FramePipelineTestPeer::Filter(Camera()).nGrayOffsetR = -200;
 
   Camera().ProcessFrame();
 

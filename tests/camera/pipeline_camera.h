@@ -23,13 +23,13 @@ class PipelineCamera {
   PipelineCamera() {
     CTavroTestPeer::Pipeline(camera).CreateImages();
     CTavroTestPeer::Preview(camera).CreateDisplayImage();
-    FILTERBLOCK& filter = FramePipelineTestPeer::Filter(camera);
+    FILTERBLOCK& filter = camera::FramePipelineTestPeer::Filter(camera);
     filter = {};
     filter.nBayerGainRed = filter.nBayerGainGreen = filter.nBayerGainBlue = 100;
     filter.nGamma = 100;
     filter.nBayerMode = 3;
     filter.nGrayGainR = filter.nGrayGainG1 = filter.nGrayGainG2 = filter.nGrayGainB = 128;
-    FramePipelineTestPeer::Analog(camera) = {};
+    camera::FramePipelineTestPeer::Analog(camera) = {};
   }
 
   // The buffers of the colour mode of that many bits per pixel, and the work image in the
@@ -47,10 +47,12 @@ class PipelineCamera {
       if (kModes[index].bits != bitsPerPixel) continue;
       CTavroTestPeer::SetColorModeIndex(camera, index);
       for (const uint16_t bitCount : kModes[index].images) {
-        ASSERT_EQ(FramePipelineTestPeer::Image(camera, bitCount)->Create(width, height, bitCount),
-                  1);
+        ASSERT_EQ(
+            camera::FramePipelineTestPeer::Image(camera, bitCount)->Create(width, height, bitCount),
+            1);
       }
-      ASSERT_EQ(FramePipelineTestPeer::ImageWork(camera)->CopyFormat(camera.ImageForMode()), 1);
+      ASSERT_EQ(camera::FramePipelineTestPeer::ImageWork(camera)->CopyFormat(camera.ImageForMode()),
+                1);
       return;
     }
     FAIL() << "no colour mode of " << bitsPerPixel << " bits";

@@ -59,8 +59,8 @@ TEST_P(PipelineByColourMode, BothMirrorsTurnTheFrameBy180Degrees) {
   const bool grey = GetParam() <= 16;
   const std::unique_ptr<CDibImage> expected =
       grey ? nullptr : PlainConversion(turned, static_cast<uint16_t>(GetParam()), 0);
-  FramePipelineTestPeer::Analog(pipeline.camera).nMirrorH =
-      FramePipelineTestPeer::Analog(pipeline.camera).nMirrorV = 1;
+  camera::FramePipelineTestPeer::Analog(pipeline.camera).nMirrorH =
+      camera::FramePipelineTestPeer::Analog(pipeline.camera).nMirrorV = 1;
 
   pipeline.camera.ProcessFrame();
 
@@ -76,8 +76,8 @@ TEST_P(PipelineByColourMode, HueAndSaturationChangeOnlyColourPictures) {
   neutral.SizeFor(GetParam(), kWidth, kHeight);
   FillPattern(neutral.Raw());
   neutral.camera.ProcessFrame();
-  FramePipelineTestPeer::Filter(pipeline.camera).nHue = 120;
-  FramePipelineTestPeer::Filter(pipeline.camera).nSaturation = 100;
+  camera::FramePipelineTestPeer::Filter(pipeline.camera).nHue = 120;
+  camera::FramePipelineTestPeer::Filter(pipeline.camera).nSaturation = 100;
 
   pipeline.camera.ProcessFrame();
 
@@ -112,8 +112,8 @@ TEST_P(MirroredColours, StayTheScenesColours) {
     if ((y & 1) == 0) return (x & 1) == 0 ? green : red;
     return (x & 1) == 0 ? blue : green;
   });
-  FramePipelineTestPeer::Analog(pipeline.camera).nMirrorH = c.horizontal;
-  FramePipelineTestPeer::Analog(pipeline.camera).nMirrorV = c.vertical;
+  camera::FramePipelineTestPeer::Analog(pipeline.camera).nMirrorH = c.horizontal;
+  camera::FramePipelineTestPeer::Analog(pipeline.camera).nMirrorV = c.vertical;
 
   pipeline.camera.ProcessFrame();
 
@@ -142,16 +142,18 @@ TEST(PipelineBuffers, AResultBufferOfAnotherSizeIsLeftAlone) {
   PipelineCamera pipeline;
   pipeline.SizeFor(24, kWidth, kHeight);
   FillPattern(pipeline.Raw());
-  ASSERT_EQ(FramePipelineTestPeer::Image24(pipeline.camera)->Create(kWidth / 2, kHeight, 24), 1);
-  std::memset(FramePipelineTestPeer::Image24(pipeline.camera)->Bits(), 0x5A,
-              FramePipelineTestPeer::Image24(pipeline.camera)->PixelBytes());
-  const std::vector<uint8_t> before = PixelsOf(*FramePipelineTestPeer::Image24(pipeline.camera));
-  FramePipelineTestPeer::Filter(pipeline.camera).nBrightness = 40;
-  FramePipelineTestPeer::Filter(pipeline.camera).nSharpness = 20;
+  ASSERT_EQ(
+      camera::FramePipelineTestPeer::Image24(pipeline.camera)->Create(kWidth / 2, kHeight, 24), 1);
+  std::memset(camera::FramePipelineTestPeer::Image24(pipeline.camera)->Bits(), 0x5A,
+              camera::FramePipelineTestPeer::Image24(pipeline.camera)->PixelBytes());
+  const std::vector<uint8_t> before =
+      PixelsOf(*camera::FramePipelineTestPeer::Image24(pipeline.camera));
+  camera::FramePipelineTestPeer::Filter(pipeline.camera).nBrightness = 40;
+  camera::FramePipelineTestPeer::Filter(pipeline.camera).nSharpness = 20;
 
   pipeline.camera.ProcessFrame();
 
-  EXPECT_EQ(PixelsOf(*FramePipelineTestPeer::Image24(pipeline.camera)), before);
+  EXPECT_EQ(PixelsOf(*camera::FramePipelineTestPeer::Image24(pipeline.camera)), before);
 }
 
 TEST(PipelineBuffers, AColourModeWithoutBuffersDoesNothing) {
@@ -161,15 +163,15 @@ TEST(PipelineBuffers, AColourModeWithoutBuffersDoesNothing) {
   const std::vector<uint8_t> raw = PixelsOf(pipeline.Raw());
   // Mode 48 was chosen after the preparation: no 16-bit raw frame, no 48-bit result buffer.
   CTavroTestPeer::SetColorModeIndex(pipeline.camera, 4);
-  FramePipelineTestPeer::Analog(pipeline.camera).nMirrorH = 1;
+  camera::FramePipelineTestPeer::Analog(pipeline.camera).nMirrorH = 1;
 
   pipeline.camera.ProcessFrame();
   CTavroTestPeer::SetColorModeIndex(
       pipeline.camera, 3);  // 32 bits: the raw frame is there, the result buffer is not
   pipeline.camera.ProcessFrame();
 
-  EXPECT_EQ(FramePipelineTestPeer::Image48(pipeline.camera)->Bits(), nullptr);
-  EXPECT_EQ(FramePipelineTestPeer::Image32(pipeline.camera)->Bits(), nullptr);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Image48(pipeline.camera)->Bits(), nullptr);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Image32(pipeline.camera)->Bits(), nullptr);
   // Mirrored once, by the second call only.
   std::vector<uint8_t> mirrored = raw;
   const int stride = pipeline.Raw().Stride();
@@ -187,9 +189,9 @@ TEST(PipelineSharpness, RunsThroughAWorkBufferOfTheResultsFormatOnly) {
   PipelineCamera stale;
   stale.SizeFor(48, kWidth, kHeight);
   FillPattern(stale.Raw());
-  ASSERT_EQ(FramePipelineTestPeer::ImageWork(stale.camera)->Create(kWidth, kHeight, 24), 1);
+  ASSERT_EQ(camera::FramePipelineTestPeer::ImageWork(stale.camera)->Create(kWidth, kHeight, 24), 1);
   for (PipelineCamera* pipeline : {&sharpened, &stale})
-    FramePipelineTestPeer::Filter(pipeline->camera).nSharpness = 25;
+    camera::FramePipelineTestPeer::Filter(pipeline->camera).nSharpness = 25;
 
   const std::unique_ptr<CDibImage> plain = PlainConversion(sharpened.Raw(), 48, 3);
   sharpened.camera.ProcessFrame();

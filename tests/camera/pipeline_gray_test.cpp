@@ -34,7 +34,7 @@ class GrayModeOne : public testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     pipeline.SizeFor(GetParam(), kWidth, kHeight);
-    FramePipelineTestPeer::Filter(pipeline.camera).nGrayMode = 1;
+    camera::FramePipelineTestPeer::Filter(pipeline.camera).nGrayMode = 1;
   }
   int32_t Maximum() const { return GetParam() == 16 ? 1023 : 255; }
   PipelineCamera pipeline;
@@ -55,7 +55,7 @@ TEST_P(GrayModeOne, AnOffsetOnRRaisesTheRPositionsUpToTheMaximum) {
   CDibImage before;
   ASSERT_EQ(before.CopyFormat(&raw), 1);
   std::copy(raw.Bits(), raw.Bits() + raw.PixelBytes(), before.Bits());
-  FramePipelineTestPeer::Filter(pipeline.camera).nGrayOffsetR = 10;
+  camera::FramePipelineTestPeer::Filter(pipeline.camera).nGrayOffsetR = 10;
 
   pipeline.camera.ProcessFrame();
 
@@ -76,13 +76,13 @@ TEST_P(GrayModeOne, TheGainMeasurementBringsEveryPositionToTheBrightest) {
     return levels[PositionInMode3(x, y)] * scale;
   });
   RecordingFilterDialog dialog;
-  FramePipelineTestPeer::ImageDialog(pipeline.camera) = &dialog;
-  FramePipelineTestPeer::Filter(pipeline.camera).nGrayOffsetG1 = 3;
-  FramePipelineTestPeer::Filter(pipeline.camera).nGrayGainAuto = 1;
+  camera::FramePipelineTestPeer::ImageDialog(pipeline.camera) = &dialog;
+  camera::FramePipelineTestPeer::Filter(pipeline.camera).nGrayOffsetG1 = 3;
+  camera::FramePipelineTestPeer::Filter(pipeline.camera).nGrayGainAuto = 1;
 
   pipeline.camera.ProcessFrame();
 
-  const FILTERBLOCK& filter = FramePipelineTestPeer::Filter(pipeline.camera);
+  const FILTERBLOCK& filter = camera::FramePipelineTestPeer::Filter(pipeline.camera);
   EXPECT_EQ(filter.nGrayGainR, 256);
   EXPECT_EQ(filter.nGrayGainG1, 128);
   EXPECT_EQ(filter.nGrayGainG2, 128);
@@ -122,13 +122,13 @@ TEST_P(GrayGainCounter, CountsDownOncePerFrame) {
   PipelineCamera pipeline;
   pipeline.SizeFor(8, kWidth, kHeight);
   FillRaw(pipeline.Raw(), [](int x, int y) { return PositionInMode3(x, y) == kR ? 60 : 120; });
-  FramePipelineTestPeer::Filter(pipeline.camera).nGrayMode = 1;
-  FramePipelineTestPeer::Filter(pipeline.camera).nGrayGainAuto = GetParam().before;
+  camera::FramePipelineTestPeer::Filter(pipeline.camera).nGrayMode = 1;
+  camera::FramePipelineTestPeer::Filter(pipeline.camera).nGrayGainAuto = GetParam().before;
 
   pipeline.camera.ProcessFrame();
 
-  EXPECT_EQ(FramePipelineTestPeer::Filter(pipeline.camera).nGrayGainAuto, GetParam().after);
-  EXPECT_EQ(FramePipelineTestPeer::Filter(pipeline.camera).nGrayGainR, 256) << "measured";
+  EXPECT_EQ(camera::FramePipelineTestPeer::Filter(pipeline.camera).nGrayGainAuto, GetParam().after);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Filter(pipeline.camera).nGrayGainR, 256) << "measured";
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, GrayGainCounter,
@@ -140,15 +140,15 @@ TEST(GrayGainMeasurement, APositionWithoutCountableSamplesChangesNoGain) {
   pipeline.SizeFor(8, kWidth, kHeight);
   // Every R sample saturated: R has nothing to count.
   FillRaw(pipeline.Raw(), [](int x, int y) { return PositionInMode3(x, y) == kR ? 255 : 90; });
-  FramePipelineTestPeer::Filter(pipeline.camera).nGrayMode = 1;
-  FramePipelineTestPeer::Filter(pipeline.camera).nGrayGainAuto = 1;
-  FramePipelineTestPeer::Filter(pipeline.camera).nGrayGainB = 140;
+  camera::FramePipelineTestPeer::Filter(pipeline.camera).nGrayMode = 1;
+  camera::FramePipelineTestPeer::Filter(pipeline.camera).nGrayGainAuto = 1;
+  camera::FramePipelineTestPeer::Filter(pipeline.camera).nGrayGainB = 140;
 
   pipeline.camera.ProcessFrame();
 
-  EXPECT_EQ(FramePipelineTestPeer::Filter(pipeline.camera).nGrayGainR, 128);
-  EXPECT_EQ(FramePipelineTestPeer::Filter(pipeline.camera).nGrayGainB, 140);
-  EXPECT_EQ(FramePipelineTestPeer::Filter(pipeline.camera).nGrayGainAuto, 0)
+  EXPECT_EQ(camera::FramePipelineTestPeer::Filter(pipeline.camera).nGrayGainR, 128);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Filter(pipeline.camera).nGrayGainB, 140);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Filter(pipeline.camera).nGrayGainAuto, 0)
       << "the frame counts all the same";
 }
 
@@ -157,7 +157,7 @@ TEST(GrayModeTwo, InColourMode8GivesTheLuminanceOfTheDemosaicedFrame) {
   pipeline.SizeFor(8, kWidth, kHeight);
   FillPattern(pipeline.Raw());
   const std::unique_ptr<CDibImage> colour = PlainConversion(pipeline.Raw(), 24, 3);
-  FramePipelineTestPeer::Filter(pipeline.camera).nGrayMode = 2;
+  camera::FramePipelineTestPeer::Filter(pipeline.camera).nGrayMode = 2;
 
   pipeline.camera.ProcessFrame();
 
@@ -170,7 +170,7 @@ TEST(GrayModeTwo, InColourMode8GivesTheLuminanceOfTheDemosaicedFrame) {
           << x << "," << y;
     }
   }
-  EXPECT_EQ(PixelsOf(*FramePipelineTestPeer::Image24(pipeline.camera)), PixelsOf(*colour));
+  EXPECT_EQ(PixelsOf(*camera::FramePipelineTestPeer::Image24(pipeline.camera)), PixelsOf(*colour));
 }
 
 TEST(GrayModeTwo, InColourMode16LeavesThePlainFrame) {
@@ -178,7 +178,7 @@ TEST(GrayModeTwo, InColourMode16LeavesThePlainFrame) {
   pipeline.SizeFor(16, kWidth, kHeight);
   FillPattern(pipeline.Raw());
   const std::vector<uint8_t> before = PixelsOf(pipeline.Raw());
-  FramePipelineTestPeer::Filter(pipeline.camera).nGrayMode = 2;
+  camera::FramePipelineTestPeer::Filter(pipeline.camera).nGrayMode = 2;
 
   pipeline.camera.ProcessFrame();
 

@@ -38,7 +38,7 @@ class PipelineDuringPreview : public testing::Test, public AcquisitionCamera {
 // skipped.
 TEST_F(PipelineDuringPreview, SwitchedTo24BitsTheFramesComeWithoutSharpness) {
   ASSERT_EQ(camera.SetColorMode(32), 1);
-  FramePipelineTestPeer::Filter(camera).nSharpness = 30;
+  camera::FramePipelineTestPeer::Filter(camera).nSharpness = 30;
   ASSERT_EQ(camera.CallBackPreview(frameWindow.get(), buffer.data(),
                                    static_cast<int32_t>(buffer.size()), 1),
             1);
@@ -46,10 +46,10 @@ TEST_F(PipelineDuringPreview, SwitchedTo24BitsTheFramesComeWithoutSharpness) {
   {
     // The camera's lock order: the operation lock before the frame lock, which the switch takes.
     tv::CsLock operation(CTavroTestPeer::OperationLock(camera));
-    tv::CsLock lock(FramePipelineTestPeer::FrameLock(camera));
-    ASSERT_EQ(FramePipelineTestPeer::ImageWork(camera)->BitCount(), 32);
-    std::memset(FramePipelineTestPeer::Image24(camera)->Bits(), 0,
-                FramePipelineTestPeer::Image24(camera)->PixelBytes());
+    tv::CsLock lock(camera::FramePipelineTestPeer::FrameLock(camera));
+    ASSERT_EQ(camera::FramePipelineTestPeer::ImageWork(camera)->BitCount(), 32);
+    std::memset(camera::FramePipelineTestPeer::Image24(camera)->Bits(), 0,
+                camera::FramePipelineTestPeer::Image24(camera)->PixelBytes());
     ASSERT_EQ(camera.SetColorMode(24), 1);
   }
   // A frame processed before the switch may still announce itself after the queue is emptied.
@@ -57,11 +57,12 @@ TEST_F(PipelineDuringPreview, SwitchedTo24BitsTheFramesComeWithoutSharpness) {
   for (int frame = 0; frame < 3; ++frame) NextFrameReady();
   ASSERT_EQ(camera.StopPreview(), 1);
 
-  ASSERT_TRUE(HasDetail(*FramePipelineTestPeer::Image24(camera)))
+  ASSERT_TRUE(HasDetail(*camera::FramePipelineTestPeer::Image24(camera)))
       << "the 24-bit image took the frames";
-  EXPECT_EQ(PixelMemory(*FramePipelineTestPeer::Image24(camera)),
-            PixelMemory(*PlainConversion(*FramePipelineTestPeer::Image8(camera), 24,
-                                         FramePipelineTestPeer::Filter(camera).nBayerMode)));
+  EXPECT_EQ(
+      PixelMemory(*camera::FramePipelineTestPeer::Image24(camera)),
+      PixelMemory(*PlainConversion(*camera::FramePipelineTestPeer::Image8(camera), 24,
+                                   camera::FramePipelineTestPeer::Filter(camera).nBayerMode)));
   EXPECT_TRUE(Codes().empty());
 }
 

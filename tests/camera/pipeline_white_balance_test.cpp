@@ -24,7 +24,7 @@ class WhiteBalance : public testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     pipeline.SizeFor(GetParam(), kWidth, kHeight);
-    FramePipelineTestPeer::ImageDialog(pipeline.camera) = &dialog;
+    camera::FramePipelineTestPeer::ImageDialog(pipeline.camera) = &dialog;
   }
 
   int Scale() const { return GetParam() >= 48 ? 4 : 1; }
@@ -40,15 +40,15 @@ class WhiteBalance : public testing::TestWithParam<int> {
   }
 
   void ExpectGains(int32_t red, int32_t green, int32_t blue) {
-    EXPECT_EQ(FramePipelineTestPeer::Filter(pipeline.camera).nBayerGainRed, red);
-    EXPECT_EQ(FramePipelineTestPeer::Filter(pipeline.camera).nBayerGainGreen, green);
-    EXPECT_EQ(FramePipelineTestPeer::Filter(pipeline.camera).nBayerGainBlue, blue);
+    EXPECT_EQ(camera::FramePipelineTestPeer::Filter(pipeline.camera).nBayerGainRed, red);
+    EXPECT_EQ(camera::FramePipelineTestPeer::Filter(pipeline.camera).nBayerGainGreen, green);
+    EXPECT_EQ(camera::FramePipelineTestPeer::Filter(pipeline.camera).nBayerGainBlue, blue);
   }
 
   void RequestOnce() {
-    FramePipelineTestPeer::Filter(pipeline.camera).nBayerGainAuto = 1;
-    FramePipelineTestPeer::Filter(pipeline.camera).nBalanceOnce1 =
-        FramePipelineTestPeer::Filter(pipeline.camera).nBalanceOnce2 = 1;
+    camera::FramePipelineTestPeer::Filter(pipeline.camera).nBayerGainAuto = 1;
+    camera::FramePipelineTestPeer::Filter(pipeline.camera).nBalanceOnce1 =
+        camera::FramePipelineTestPeer::Filter(pipeline.camera).nBalanceOnce2 = 1;
   }
 
   PipelineCamera pipeline;
@@ -56,8 +56,8 @@ class WhiteBalance : public testing::TestWithParam<int> {
 };
 
 TEST_P(WhiteBalance, OnEveryFrameSetsTheGainsTheFrameIsConvertedWith) {
-  FramePipelineTestPeer::Filter(pipeline.camera).nBayerGainGreen = 80;
-  FramePipelineTestPeer::Filter(pipeline.camera).nBayerGainAuto = 1;
+  camera::FramePipelineTestPeer::Filter(pipeline.camera).nBayerGainGreen = 80;
+  camera::FramePipelineTestPeer::Filter(pipeline.camera).nBayerGainAuto = 1;
 
   Shoot({50, 100, 200});
 
@@ -69,7 +69,7 @@ TEST_P(WhiteBalance, OnEveryFrameSetsTheGainsTheFrameIsConvertedWith) {
   }
   Shoot({100, 100, 50});
   ExpectGains(100, 100, 200);
-  EXPECT_EQ(FramePipelineTestPeer::Filter(pipeline.camera).nBayerGainAuto, 1);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Filter(pipeline.camera).nBayerGainAuto, 1);
   EXPECT_EQ(dialog.refreshes, 2);
 }
 
@@ -78,7 +78,7 @@ TEST_P(WhiteBalance, OnceBalancesExactlyOneFrame) {
 
   Shoot({50, 100, 200});
   ExpectGains(200, 100, 50);
-  const FILTERBLOCK& filter = FramePipelineTestPeer::Filter(pipeline.camera);
+  const FILTERBLOCK& filter = camera::FramePipelineTestPeer::Filter(pipeline.camera);
   EXPECT_EQ(filter.nBayerGainAuto, 0);
   EXPECT_EQ(filter.nBalanceOnce1, 0);
   EXPECT_EQ(filter.nBalanceOnce2, 0);
@@ -89,20 +89,20 @@ TEST_P(WhiteBalance, OnceBalancesExactlyOneFrame) {
 }
 
 TEST_P(WhiteBalance, OneSingleShotFlagAloneKeepsMeasuring) {
-  FramePipelineTestPeer::Filter(pipeline.camera).nBayerGainAuto = 1;
-  FramePipelineTestPeer::Filter(pipeline.camera).nBalanceOnce1 = 1;
+  camera::FramePipelineTestPeer::Filter(pipeline.camera).nBayerGainAuto = 1;
+  camera::FramePipelineTestPeer::Filter(pipeline.camera).nBalanceOnce1 = 1;
 
   Shoot({50, 100, 200});
   Shoot({100, 100, 50});
 
   ExpectGains(100, 100, 200);
-  EXPECT_EQ(FramePipelineTestPeer::Filter(pipeline.camera).nBayerGainAuto, 1);
-  EXPECT_EQ(FramePipelineTestPeer::Filter(pipeline.camera).nBalanceOnce1, 1);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Filter(pipeline.camera).nBayerGainAuto, 1);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Filter(pipeline.camera).nBalanceOnce1, 1);
 }
 
 TEST_P(WhiteBalance, FlagsWithoutBayerGainAutoMeasureNothing) {
-  FramePipelineTestPeer::Filter(pipeline.camera).nBalanceOnce1 =
-      FramePipelineTestPeer::Filter(pipeline.camera).nBalanceOnce2 = 1;
+  camera::FramePipelineTestPeer::Filter(pipeline.camera).nBalanceOnce1 =
+      camera::FramePipelineTestPeer::Filter(pipeline.camera).nBalanceOnce2 = 1;
   Shoot({50, 100, 200});
   ExpectGains(100, 100, 100);
   EXPECT_EQ(dialog.refreshes, 0);
@@ -111,17 +111,17 @@ TEST_P(WhiteBalance, FlagsWithoutBayerGainAutoMeasureNothing) {
 // Without blue light the ratio is undefined: the gains stay, and "Once" waits for a frame it can
 // balance instead of ending with nothing done.
 TEST_P(WhiteBalance, AFrameWithoutAColourKeepsTheGainsAndTheRequest) {
-  FramePipelineTestPeer::Filter(pipeline.camera).nBayerGainRed = 130;
+  camera::FramePipelineTestPeer::Filter(pipeline.camera).nBayerGainRed = 130;
   RequestOnce();
 
   Shoot({80, 100, 0});
   ExpectGains(130, 100, 100);
-  EXPECT_EQ(FramePipelineTestPeer::Filter(pipeline.camera).nBayerGainAuto, 1);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Filter(pipeline.camera).nBayerGainAuto, 1);
   EXPECT_EQ(dialog.refreshes, 0);
 
   Shoot({50, 100, 200});
   ExpectGains(200, 100, 50);
-  EXPECT_EQ(FramePipelineTestPeer::Filter(pipeline.camera).nBayerGainAuto, 0);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Filter(pipeline.camera).nBayerGainAuto, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(ColourModes, WhiteBalance, testing::Values(24, 48));
@@ -129,8 +129,8 @@ INSTANTIATE_TEST_SUITE_P(ColourModes, WhiteBalance, testing::Values(24, 48));
 TEST(WhiteBalanceInGrayModeTwo, BalancesTheConversionThatGivesTheLuminance) {
   PipelineCamera pipeline;
   pipeline.SizeFor(8, kWidth, kHeight);
-  FramePipelineTestPeer::Filter(pipeline.camera).nGrayMode = 2;
-  FramePipelineTestPeer::Filter(pipeline.camera).nBayerGainAuto = 1;
+  camera::FramePipelineTestPeer::Filter(pipeline.camera).nGrayMode = 2;
+  camera::FramePipelineTestPeer::Filter(pipeline.camera).nBayerGainAuto = 1;
   FillRaw(pipeline.Raw(), [](int x, int y) {
     if ((y & 1) == 0) return (x & 1) == 0 ? 100 : 50;
     return (x & 1) == 0 ? 200 : 100;
@@ -138,8 +138,8 @@ TEST(WhiteBalanceInGrayModeTwo, BalancesTheConversionThatGivesTheLuminance) {
 
   pipeline.camera.ProcessFrame();
 
-  EXPECT_EQ(FramePipelineTestPeer::Filter(pipeline.camera).nBayerGainRed, 200);
-  EXPECT_EQ(FramePipelineTestPeer::Filter(pipeline.camera).nBayerGainBlue, 50);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Filter(pipeline.camera).nBayerGainRed, 200);
+  EXPECT_EQ(camera::FramePipelineTestPeer::Filter(pipeline.camera).nBayerGainBlue, 50);
   EXPECT_EQ(ChannelAt(pipeline.Raw(), kWidth / 2, kHeight / 2), 100) << "a balanced grey";
 }
 

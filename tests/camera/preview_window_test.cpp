@@ -57,14 +57,14 @@ class PreviewWindows : public testing::Test, public AcquisitionCamera {
   // A processed frame in the images, then drawn as the worker draws it.
   void ShootAndDraw() {
     ASSERT_EQ(camera.SnapShot(nullptr, 0, 0), 1);
-    tv::CsLock lock(FramePipelineTestPeer::FrameLock(camera));
+    tv::CsLock lock(camera::FramePipelineTestPeer::FrameLock(camera));
     camera.DrawFrame();
   }
 
   // Every pixel of the window shows the source at 1:1, memory row 0 at the top.
   void ExpectOneToOne(const CDibImage& source) {
     ASSERT_TRUE(HasDetail(source));
-    const tv::SurfaceCopy surface = Surface(PreviewWindowTestPeer::Window(camera));
+    const tv::SurfaceCopy surface = Surface(camera::PreviewWindowTestPeer::Window(camera));
     ASSERT_EQ(surface.width, source.Width());
     ASSERT_EQ(surface.height, source.Height());
     for (int y = 0; y < surface.height; ++y) {
@@ -78,7 +78,7 @@ class PreviewWindows : public testing::Test, public AcquisitionCamera {
   // scaling turns the rows over into the display image, which the window shows bottom-up.
   void ExpectScaled(const CDibImage& source) {
     ASSERT_TRUE(HasDetail(source));
-    const tv::SurfaceCopy surface = Surface(PreviewWindowTestPeer::Window(camera));
+    const tv::SurfaceCopy surface = Surface(camera::PreviewWindowTestPeer::Window(camera));
     const float xScale = static_cast<float>(source.Width()) / surface.width;
     const float yScale = static_cast<float>(source.Height()) / surface.height;
     for (int y = 0; y < surface.height; ++y) {
@@ -98,9 +98,9 @@ TEST_F(PreviewWindows, TheDefaultTopLevelWindowHasTheCaptureSizeAndIsCentred) {
   // The placement's own values are not used for a top-level window, only that it is set.
   CTavroTestPeer::Preview(camera).Place(nullptr, {5, 6, 7, 8});
   ASSERT_EQ(camera.OpenPreviewWindow(), 1);
-  const HWND window = PreviewWindowTestPeer::Window(camera);
+  const HWND window = camera::PreviewWindowTestPeer::Window(camera);
   ASSERT_NE(window, nullptr);
-  ASSERT_NE(PreviewWindowTestPeer::DeviceContext(camera), nullptr);
+  ASSERT_NE(camera::PreviewWindowTestPeer::DeviceContext(camera), nullptr);
   EXPECT_EQ(tv::GetWindowTitle(window), "Active Window");
   EXPECT_EQ(tv::GetWindowStyle(window), 0x16CF0000u);
   EXPECT_EQ(tv::GetParentWindow(window), nullptr);
@@ -123,14 +123,14 @@ TEST_F(PreviewWindows, OnAScreenSmallerThanTheWindowItStartsAtZero) {
   const ScopedEnv screen("TAVRO_SCREEN", std::to_string(kWidth + kFrameWidth + 40) + "x50");
   ASSERT_EQ(camera.OpenPreviewWindow(), 1);
   tv::Rect outer{};
-  ASSERT_TRUE(tv::GetWindowRect(PreviewWindowTestPeer::Window(camera), &outer));
+  ASSERT_TRUE(tv::GetWindowRect(camera::PreviewWindowTestPeer::Window(camera), &outer));
   EXPECT_EQ(outer.left, 20);
   EXPECT_EQ(outer.top, 0);
 }
 
 TEST_F(PreviewWindows, EachWindowHasAClassOfItsOwnNamedAfterTheCamera) {
   ASSERT_EQ(camera.OpenPreviewWindow(), 1);
-  const std::string name = PreviewWindowTestPeer::ClassName(camera);
+  const std::string name = camera::PreviewWindowTestPeer::ClassName(camera);
   char prefix[32];
   std::snprintf(prefix, sizeof prefix, "VideoRenderer_%08x_",
                 static_cast<unsigned>(reinterpret_cast<uintptr_t>(&camera)));
@@ -141,30 +141,30 @@ TEST_F(PreviewWindows, EachWindowHasAClassOfItsOwnNamedAfterTheCamera) {
 // The earlier window and its class would otherwise be left behind, out of reach.
 TEST_F(PreviewWindows, OpeningAgainReplacesTheWindowAndItsClass) {
   ASSERT_EQ(camera.OpenPreviewWindow(), 1);
-  const HWND first = PreviewWindowTestPeer::Window(camera);
-  const std::string firstClass = PreviewWindowTestPeer::ClassName(camera);
+  const HWND first = camera::PreviewWindowTestPeer::Window(camera);
+  const std::string firstClass = camera::PreviewWindowTestPeer::ClassName(camera);
   ASSERT_EQ(camera.OpenPreviewWindow(), 1);
   EXPECT_FALSE(tv::IsWindow(first));
   EXPECT_FALSE(tv::IsWindowClassRegistered(firstClass));
-  EXPECT_TRUE(tv::IsWindow(PreviewWindowTestPeer::Window(camera)));
-  EXPECT_NE(PreviewWindowTestPeer::ClassName(camera), firstClass);
+  EXPECT_TRUE(tv::IsWindow(camera::PreviewWindowTestPeer::Window(camera)));
+  EXPECT_NE(camera::PreviewWindowTestPeer::ClassName(camera), firstClass);
 
-  const HWND second = PreviewWindowTestPeer::Window(camera);
-  const std::string secondClass = PreviewWindowTestPeer::ClassName(camera);
+  const HWND second = camera::PreviewWindowTestPeer::Window(camera);
+  const std::string secondClass = camera::PreviewWindowTestPeer::ClassName(camera);
   ASSERT_EQ(camera.Close(), 1);
   EXPECT_FALSE(tv::IsWindow(second));
   EXPECT_FALSE(tv::IsWindowClassRegistered(secondClass));
-  EXPECT_EQ(PreviewWindowTestPeer::Window(camera), nullptr);
-  EXPECT_EQ(PreviewWindowTestPeer::DeviceContext(camera), nullptr);
-  EXPECT_STREQ(PreviewWindowTestPeer::ClassName(camera), "");
+  EXPECT_EQ(camera::PreviewWindowTestPeer::Window(camera), nullptr);
+  EXPECT_EQ(camera::PreviewWindowTestPeer::DeviceContext(camera), nullptr);
+  EXPECT_STREQ(camera::PreviewWindowTestPeer::ClassName(camera), "");
 }
 
 TEST_F(PreviewWindows, NoParentAndNoPlacementMeansNoWindow) {
   ASSERT_EQ(camera.SetPreviewWindow(nullptr, 0, 0, 0, 0), 1);
   ASSERT_EQ(camera.Preview(), 1);
-  EXPECT_EQ(PreviewWindowTestPeer::Window(camera), nullptr);
-  EXPECT_STREQ(PreviewWindowTestPeer::ClassName(camera), "");
-  EXPECT_EQ(AcquisitionTestPeer::Mode(camera).load(), CTavro::kModePreview);
+  EXPECT_EQ(camera::PreviewWindowTestPeer::Window(camera), nullptr);
+  EXPECT_STREQ(camera::PreviewWindowTestPeer::ClassName(camera), "");
+  EXPECT_EQ(camera::AcquisitionTestPeer::Mode(camera).load(), CTavro::kModePreview);
 }
 
 TEST_F(PreviewWindows, AWindowWithoutDeviceContextIsCodeFour) {
@@ -173,18 +173,18 @@ TEST_F(PreviewWindows, AWindowWithoutDeviceContextIsCodeFour) {
   tv::SetGdiHandleQuota(quota);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(Codes(), std::vector<int32_t>{ErrWindowOrPreset});
-  EXPECT_EQ(AcquisitionTestPeer::Mode(camera).load(), CTavro::kModeIdle);
+  EXPECT_EQ(camera::AcquisitionTestPeer::Mode(camera).load(), CTavro::kModeIdle);
 }
 
 TEST_F(PreviewWindows, AtCaptureSizeTheFrameIsOneCopyTurnedOver) {
   CTavroTestPeer::SetColorModeIndex(camera, 2);
   ASSERT_EQ(camera.OpenPreviewWindow(), 1);
-  const uint64_t before = tv::WindowDrawCount(PreviewWindowTestPeer::Window(camera));
+  const uint64_t before = tv::WindowDrawCount(camera::PreviewWindowTestPeer::Window(camera));
   ShootAndDraw();
-  EXPECT_EQ(tv::WindowDrawCount(PreviewWindowTestPeer::Window(camera)), before + 1);
-  ExpectOneToOne(*FramePipelineTestPeer::Image24(camera));
+  EXPECT_EQ(tv::WindowDrawCount(camera::PreviewWindowTestPeer::Window(camera)), before + 1);
+  ExpectOneToOne(*camera::FramePipelineTestPeer::Image24(camera));
   // The display image, sized by the preparation, is not used.
-  EXPECT_FALSE(HasDetail(*PreviewWindowTestPeer::DisplayImage(camera)));
+  EXPECT_FALSE(HasDetail(*camera::PreviewWindowTestPeer::DisplayImage(camera)));
 }
 
 // The 32, 48 and 64-bit images are shown through their 24-bit conversion.
@@ -193,7 +193,7 @@ TEST_F(PreviewWindows, DeepColourModesAreShownThroughTheTwentyFourBitImage) {
     ASSERT_EQ(camera.SetColorMode(bits), 1);
     ASSERT_EQ(camera.OpenPreviewWindow(), 1);
     ShootAndDraw();
-    ExpectOneToOne(*FramePipelineTestPeer::Image24(camera));
+    ExpectOneToOne(*camera::FramePipelineTestPeer::Image24(camera));
   }
 }
 
@@ -203,11 +203,11 @@ TEST_F(PreviewWindows, SixteenBitGreyAlwaysGoesThroughTheDisplayImage) {
   ASSERT_EQ(camera.SetColorMode(16), 1);
   ASSERT_EQ(camera.OpenPreviewWindow(), 1);
   ShootAndDraw();
-  const CDibImage& display = *PreviewWindowTestPeer::DisplayImage(camera);
+  const CDibImage& display = *camera::PreviewWindowTestPeer::DisplayImage(camera);
   ASSERT_TRUE(HasDetail(display));
   EXPECT_EQ(display.BitCount(), 8);
   EXPECT_EQ(display.Width(), kWidth);
-  const CDibImage& grey = *FramePipelineTestPeer::Image8(camera);
+  const CDibImage& grey = *camera::FramePipelineTestPeer::Image8(camera);
   for (int row = 0; row < kHeight; ++row) {
     EXPECT_TRUE(std::equal(grey.Bits() + row * grey.Stride(),
                            grey.Bits() + row * grey.Stride() + kWidth,
@@ -219,51 +219,51 @@ TEST_F(PreviewWindows, SixteenBitGreyAlwaysGoesThroughTheDisplayImage) {
   ASSERT_EQ(camera.SetColorMode(8), 1);
   ASSERT_EQ(camera.OpenPreviewWindow(), 1);
   ShootAndDraw();
-  EXPECT_FALSE(HasDetail(*PreviewWindowTestPeer::DisplayImage(camera)));
-  ExpectOneToOne(*FramePipelineTestPeer::Image8(camera));
+  EXPECT_FALSE(HasDetail(*camera::PreviewWindowTestPeer::DisplayImage(camera)));
+  ExpectOneToOne(*camera::FramePipelineTestPeer::Image8(camera));
 }
 
 TEST_F(PreviewWindows, AHiddenWindowDrawsNothing) {
   ASSERT_EQ(camera.OpenPreviewWindow(), 1);
-  ASSERT_TRUE(tv::ShowWindow(PreviewWindowTestPeer::Window(camera), false));
-  const uint64_t before = tv::WindowDrawCount(PreviewWindowTestPeer::Window(camera));
+  ASSERT_TRUE(tv::ShowWindow(camera::PreviewWindowTestPeer::Window(camera), false));
+  const uint64_t before = tv::WindowDrawCount(camera::PreviewWindowTestPeer::Window(camera));
   ShootAndDraw();
-  EXPECT_EQ(tv::WindowDrawCount(PreviewWindowTestPeer::Window(camera)), before);
+  EXPECT_EQ(tv::WindowDrawCount(camera::PreviewWindowTestPeer::Window(camera)), before);
 }
 
 TEST_F(PreviewWindows, AResizedWindowGetsADisplayImageOfItsNewSize) {
   ASSERT_EQ(camera.OpenPreviewWindow(), 1);
   tv::Rect outer{};
-  ASSERT_TRUE(tv::GetWindowRect(PreviewWindowTestPeer::Window(camera), &outer));
-  ASSERT_TRUE(tv::MoveWindow(PreviewWindowTestPeer::Window(camera), outer.left, outer.top,
+  ASSERT_TRUE(tv::GetWindowRect(camera::PreviewWindowTestPeer::Window(camera), &outer));
+  ASSERT_TRUE(tv::MoveWindow(camera::PreviewWindowTestPeer::Window(camera), outer.left, outer.top,
                              100 + kFrameWidth, 70 + kFrameHeight));
   ShootAndDraw();
-  EXPECT_EQ(PreviewWindowTestPeer::DisplayImage(camera)->Width(), 100);
-  EXPECT_EQ(PreviewWindowTestPeer::DisplayImage(camera)->Height(), 70);
-  EXPECT_EQ(PreviewWindowTestPeer::DisplayImage(camera)->BitCount(), 24);
-  ExpectScaled(*FramePipelineTestPeer::Image24(camera));
+  EXPECT_EQ(camera::PreviewWindowTestPeer::DisplayImage(camera)->Width(), 100);
+  EXPECT_EQ(camera::PreviewWindowTestPeer::DisplayImage(camera)->Height(), 70);
+  EXPECT_EQ(camera::PreviewWindowTestPeer::DisplayImage(camera)->BitCount(), 24);
+  ExpectScaled(*camera::FramePipelineTestPeer::Image24(camera));
 }
 
 // The worker draws each frame; Close takes the frame lock before it releases the window's
 // device context and destroys the window, so a frame being drawn never meets a released one.
 TEST_F(PreviewWindows, TheWorkerDrawsEveryFrameAndCloseWaitsForTheFrameLock) {
   ASSERT_EQ(camera.Preview(), 1);
-  const HWND window = PreviewWindowTestPeer::Window(camera);
+  const HWND window = camera::PreviewWindowTestPeer::Window(camera);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (tv::WindowDrawCount(window) < 3 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_GE(tv::WindowDrawCount(window), 3u);
 
-  FramePipelineTestPeer::FrameLock(camera).Enter();
-  ExpectOneToOne(*FramePipelineTestPeer::Image24(camera));
+  camera::FramePipelineTestPeer::FrameLock(camera).Enter();
+  ExpectOneToOne(*camera::FramePipelineTestPeer::Image24(camera));
   std::thread closer([this] { camera.Close(); });
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_TRUE(tv::IsWindow(window));
-  FramePipelineTestPeer::FrameLock(camera).Leave();
+  camera::FramePipelineTestPeer::FrameLock(camera).Leave();
   closer.join();
   EXPECT_FALSE(tv::IsWindow(window));
-  EXPECT_EQ(AcquisitionTestPeer::Mode(camera).load(), CTavro::kModeIdle);
+  EXPECT_EQ(camera::AcquisitionTestPeer::Mode(camera).load(), CTavro::kModeIdle);
   EXPECT_TRUE(Codes().empty());
 }
 
@@ -284,7 +284,7 @@ class ChildPreviewWindow : public PreviewWindows {
 TEST_F(ChildPreviewWindow, GetsThePlacementAndTheFrameScaledByNearestNeighbour) {
   ASSERT_EQ(camera.SetPreviewWindow(parent, 10, 20, 320, 240), 1);
   ASSERT_EQ(camera.OpenPreviewWindow(), 1);
-  const HWND child = PreviewWindowTestPeer::Window(camera);
+  const HWND child = camera::PreviewWindowTestPeer::Window(camera);
   EXPECT_EQ(tv::GetParentWindow(child), parent);
   EXPECT_EQ(tv::GetWindowTitle(child), "ActiveMovie Window");
   EXPECT_EQ(tv::GetWindowStyle(child), 0x52000000u);
@@ -297,9 +297,9 @@ TEST_F(ChildPreviewWindow, GetsThePlacementAndTheFrameScaledByNearestNeighbour) 
   EXPECT_EQ(outer.Height(), 240);
 
   ShootAndDraw();
-  EXPECT_EQ(PreviewWindowTestPeer::DisplayImage(camera)->Width(), 320);
-  EXPECT_EQ(PreviewWindowTestPeer::DisplayImage(camera)->Height(), 240);
-  ExpectScaled(*FramePipelineTestPeer::Image24(camera));
+  EXPECT_EQ(camera::PreviewWindowTestPeer::DisplayImage(camera)->Width(), 320);
+  EXPECT_EQ(camera::PreviewWindowTestPeer::DisplayImage(camera)->Height(), 240);
+  ExpectScaled(*camera::FramePipelineTestPeer::Image24(camera));
 }
 
 TEST_F(ChildPreviewWindow, GreyFramesAreScaledThroughAGreyDisplayImage) {
@@ -307,8 +307,8 @@ TEST_F(ChildPreviewWindow, GreyFramesAreScaledThroughAGreyDisplayImage) {
   ASSERT_EQ(camera.SetPreviewWindow(parent, 0, 0, 50, 30), 1);
   ASSERT_EQ(camera.OpenPreviewWindow(), 1);
   ShootAndDraw();
-  EXPECT_EQ(PreviewWindowTestPeer::DisplayImage(camera)->BitCount(), 8);
-  ExpectScaled(*FramePipelineTestPeer::Image8(camera));
+  EXPECT_EQ(camera::PreviewWindowTestPeer::DisplayImage(camera)->BitCount(), 8);
+  ExpectScaled(*camera::FramePipelineTestPeer::Image8(camera));
 }
 
 }  // namespace

@@ -39,16 +39,18 @@ TEST_P(ColorModeTable, SetThenGet) {
 TEST_P(ColorModeTable, SelectsTheOutputAndRawImages) {
   const ColorModeCase& mode = GetParam();
   CTavro camera;
-  std::unique_ptr<CDibImage>* outputs[] = {
-      &FramePipelineTestPeer::Image8(camera),  &FramePipelineTestPeer::Image16(camera),
-      &FramePipelineTestPeer::Image24(camera), &FramePipelineTestPeer::Image32(camera),
-      &FramePipelineTestPeer::Image48(camera), &FramePipelineTestPeer::Image64(camera)};
+  std::unique_ptr<CDibImage>* outputs[] = {&camera::FramePipelineTestPeer::Image8(camera),
+                                           &camera::FramePipelineTestPeer::Image16(camera),
+                                           &camera::FramePipelineTestPeer::Image24(camera),
+                                           &camera::FramePipelineTestPeer::Image32(camera),
+                                           &camera::FramePipelineTestPeer::Image48(camera),
+                                           &camera::FramePipelineTestPeer::Image64(camera)};
   for (auto* image : outputs) *image = std::make_unique<CDibImage>();
   camera.SetColorMode(mode.bits);
   EXPECT_EQ(camera.ImageForMode(), outputs[mode.index]->get());
   EXPECT_EQ(camera.RawImageForMode(), mode.sixteenBit
-                                          ? FramePipelineTestPeer::Image16(camera).get()
-                                          : FramePipelineTestPeer::Image8(camera).get());
+                                          ? camera::FramePipelineTestPeer::Image16(camera).get()
+                                          : camera::FramePipelineTestPeer::Image8(camera).get());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -75,8 +77,8 @@ TEST(ColorMode, RefusedBitCountsReportNineAndKeepTheMode) {
 
 TEST(ColorMode, IndexOutsideTheTableHasNoImagesAndNoWidth) {
   CTavro camera;
-  FramePipelineTestPeer::Image8(camera) = std::make_unique<CDibImage>();
-  FramePipelineTestPeer::Image16(camera) = std::make_unique<CDibImage>();
+  camera::FramePipelineTestPeer::Image8(camera) = std::make_unique<CDibImage>();
+  camera::FramePipelineTestPeer::Image16(camera) = std::make_unique<CDibImage>();
   for (int32_t index : {-1, 6}) {
     CTavroTestPeer::SetColorModeIndex(camera, index);
     EXPECT_EQ(camera.GetColorMode(), -1);
@@ -90,8 +92,8 @@ TEST(ColorMode, IndexOutsideTheTableHasNoImagesAndNoWidth) {
 // The worker reads the colour mode at each frame while an application thread sets it: every read
 // gives a mode that was set, never a mix.
 TEST(ColorModeThreads, AReaderSeesOnlyModesThatWereSet) {
-  ErrorReporter errors;
-  VideoFormat format(errors);
+  camera::ErrorReporter errors;
+  camera::VideoFormat format(errors);
   std::atomic<bool> done{false};
   std::thread reader([&] {
     while (!done) {

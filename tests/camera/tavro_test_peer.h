@@ -7,19 +7,19 @@
 
 // The parts of a camera, for tests that set a part's state before they drive the camera.
 struct CTavroTestPeer {
-  static ErrorReporter& Errors(CTavro& camera) { return camera.m_errors; }
-  static CameraDevice& Device(CTavro& camera) { return camera.m_device; }
-  static VideoFormat& Format(CTavro& camera) { return camera.m_format; }
-  static const VideoFormat& Format(const CTavro& camera) { return camera.m_format; }
-  static CaptureWindow& Window(CTavro& camera) { return camera.m_window; }
-  static const CaptureWindow& Window(const CTavro& camera) { return camera.m_window; }
-  static const ExposureTime& Exposure(const CTavro& camera) { return camera.m_exposure; }
-  static StoredSettings& Settings(CTavro& camera) { return camera.m_settings; }
-  static DeviceSelection& Selection(CTavro& camera) { return camera.m_selection; }
-  static PreviewWindow& Preview(CTavro& camera) { return camera.m_preview; }
-  static Recorder& Recording(CTavro& camera) { return camera.m_recorder; }
-  static FramePipeline& Pipeline(CTavro& camera) { return camera.m_pipeline; }
-  static Acquisition& Acquiring(CTavro& camera) { return camera.m_acquisition; }
+  static camera::ErrorReporter& Errors(CTavro& camera) { return camera.m_errors; }
+  static camera::CameraDevice& Device(CTavro& camera) { return camera.m_device; }
+  static camera::VideoFormat& Format(CTavro& camera) { return camera.m_format; }
+  static const camera::VideoFormat& Format(const CTavro& camera) { return camera.m_format; }
+  static camera::CaptureWindow& Window(CTavro& camera) { return camera.m_window; }
+  static const camera::CaptureWindow& Window(const CTavro& camera) { return camera.m_window; }
+  static const camera::ExposureTime& Exposure(const CTavro& camera) { return camera.m_exposure; }
+  static camera::StoredSettings& Settings(CTavro& camera) { return camera.m_settings; }
+  static camera::DeviceSelection& Selection(CTavro& camera) { return camera.m_selection; }
+  static camera::PreviewWindow& Preview(CTavro& camera) { return camera.m_preview; }
+  static camera::Recorder& Recording(CTavro& camera) { return camera.m_recorder; }
+  static camera::FramePipeline& Pipeline(CTavro& camera) { return camera.m_pipeline; }
+  static camera::Acquisition& Acquiring(CTavro& camera) { return camera.m_acquisition; }
   static tv::CriticalSection& OperationLock(CTavro& camera) { return camera.m_csOperation; }
   // Gives the camera a driver (or none) without Init.
   static void SetDriver(CTavro& camera, std::unique_ptr<CTavro518QXRQTSdk> driver);
@@ -34,6 +34,8 @@ struct CTavroTestPeer {
     camera.m_window.Replace(window);
   }
 };
+
+namespace camera {
 
 struct CameraDeviceTestPeer {
   static void SetDriver(CameraDevice& device, std::unique_ptr<CTavro518QXRQTSdk> driver) {
@@ -151,14 +153,16 @@ struct DeviceSelectionTestPeer {
   }
 };
 
+}  // namespace camera
+
 inline void CTavroTestPeer::SetDriver(CTavro& camera, std::unique_ptr<CTavro518QXRQTSdk> driver) {
-  CameraDeviceTestPeer::SetDriver(camera.m_device, std::move(driver));
+  camera::CameraDeviceTestPeer::SetDriver(camera.m_device, std::move(driver));
 }
 
 inline void CTavroTestPeer::SetColorModeIndex(CTavro& camera, int32_t index) {
-  VideoFormatTestPeer::SetColorModeIndex(camera.m_format, index);
+  camera::VideoFormatTestPeer::SetColorModeIndex(camera.m_format, index);
 }
 
 inline void CTavroTestPeer::SetSubSample(CTavro& camera, int32_t code) {
-  VideoFormatTestPeer::SetSubSample(camera.m_format, code);
+  camera::VideoFormatTestPeer::SetSubSample(camera.m_format, code);
 }

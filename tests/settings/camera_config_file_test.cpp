@@ -34,7 +34,7 @@ class CameraConfigFileTest : public testing::Test {
   Entries List() {
     Entries list;
     for (const CONFIGENTRY& entry :
-         StoredSettingsTestPeer::ConfigData(CTavroTestPeer::Settings(camera))) {
+         camera::StoredSettingsTestPeer::ConfigData(CTavroTestPeer::Settings(camera))) {
       list.emplace_back(entry.nFirst, entry.nSecond);
     }
     return list;
