@@ -209,6 +209,17 @@ Clock::duration Timed(const std::function<void()>& call) {
 
 class StopLatency : public OpenedCamera {
  protected:
+  // How long Tavro_StopPreview, or Tavro_Release (which also ends the test's handle), took.
+  Clock::duration TimedStopOrRelease(const std::string& stop) {
+    return Timed([&] {
+      if (stop == "Release") {
+        EXPECT_EQ(Tavro_Release(handle), 1);
+        handle = 0;
+      } else {
+        EXPECT_EQ(Tavro_StopPreview(handle), 1);
+      }
+    });
+  }
   // The time until the next frame-ready message; false (with the time at the limit) when none.
   bool TimeToFrame(Clock::duration* took) {
     const Clock::time_point start = Clock::now();
@@ -248,15 +259,7 @@ TEST_F(StopLatency, AWaitTimeOfTwoBillionMillisecondsHoldsUpNeitherStopNorReleas
               1);
     // The worker is in its wait by now.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const Clock::duration took = Timed([&] {
-      if (std::string(stop) == "Release") {
-        EXPECT_EQ(Tavro_Release(handle), 1);
-        handle = 0;
-      } else {
-        EXPECT_EQ(Tavro_StopPreview(handle), 1);
-      }
-    });
-    EXPECT_LT(took, tavro::test::RealTimeBound(std::chrono::milliseconds(100)));
+    EXPECT_LT(TimedStopOrRelease(stop), tavro::test::RealTimeBound(std::chrono::milliseconds(100)));
   }
 }
 
@@ -268,15 +271,7 @@ TEST_F(StopLatency, AShotWaitingForItsTriggerHoldsUpNeitherStopNorRelease) {
         Tavro_Trigger(handle, frameWindow, buffer.data(), static_cast<int32_t>(buffer.size()), 1),
         1);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const Clock::duration took = Timed([&] {
-      if (std::string(stop) == "Release") {
-        EXPECT_EQ(Tavro_Release(handle), 1);
-        handle = 0;
-      } else {
-        EXPECT_EQ(Tavro_StopPreview(handle), 1);
-      }
-    });
-    EXPECT_LT(took, tavro::test::RealTimeBound(std::chrono::milliseconds(100)));
+    EXPECT_LT(TimedStopOrRelease(stop), tavro::test::RealTimeBound(std::chrono::milliseconds(100)));
     // The cancel ends with the stop: a snapshot afterwards takes its frame.
     if (handle != 0) {
       EXPECT_EQ(Tavro_SnapShot(handle, buffer.data(), static_cast<int32_t>(buffer.size()), 1), 1);
