@@ -2,7 +2,6 @@
 // target and the frame notifications, and how a stopped stream is reported and recovered from.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "acquisition_camera.h"
 #include "camera/color_mode.h"
 #include "device/command_packet.h"
+#include "device/driver_probe.h"
 #include "platform/clock/clock.h"
 #include "platform/window/window.h"
 #include "support/test_clock.h"
@@ -309,17 +309,8 @@ TEST_F(Worker, TriggerModeWithoutTriggersWaitsWithoutErrors) {
   // Three shots each sit out the 3000 ms trigger wait on the test clock; the worker then asks for
   // a fourth frame.
   const auto fourthRequest = [] {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < giveUp) {
-      const std::vector<tv::camsim::Packet> commands = CameraAt(0).Commands();
-      if (std::count_if(commands.begin(), commands.end(), [](const tv::camsim::Packet& packet) {
-            return packet[0] == CMD_FRAME_REQUEST;
-          }) >= 4) {
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    return devtest::WaitUntil(
+        [] { return devtest::CommandsWithCode(CameraAt(0), CMD_FRAME_REQUEST).size() >= 4; });
   };
   ASSERT_TRUE(clock.WhileAdvancing(std::chrono::milliseconds(300), fourthRequest));
   EXPECT_GE(clock.Ticks() - start, 9000u);
