@@ -308,6 +308,18 @@ class CTavro {
   int Record(const char* name, int32_t milliseconds, int32_t showWindow);
   int RecordW(const char16_t* name, int32_t milliseconds, int32_t showWindow);
 
+  // --- Property dialogs ---
+  // Each runs its modal dialog on the calling thread over parent and returns 1 once it has run,
+  // whichever button ended it; 0 with code 1 without a driver. owner (the camera handle) names
+  // the dialog for the automation interface.
+  // The camera dialog holds the operation lock while it is open: it stops (or, in trigger mode,
+  // pauses) acquisition and reloads the video format when it ends, so other state-changing calls
+  // wait for it. The analog and image dialogs take it only while they open and close; while they
+  // are open acquisition goes on, and other calls come in between the dialog's own changes.
+  int SetCameraDlg(HWND parent, uint32_t owner);
+  int SetAnalogDlg(HWND parent, uint32_t owner);
+  int SetImageDlg(HWND parent, uint32_t owner);
+
   // --- Image pipeline ---
   // Automatic exposure on the (mirrored) raw frame: a picture clearly too dark or too bright
   // scales the sensor's exposure value (auto-iris mode 1) or global gain (mode 2) for the
