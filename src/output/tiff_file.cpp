@@ -106,6 +106,13 @@ int WriteTiffFile(const char* name, const CDibImage& image) {
   TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, layout.bitsPerSample);
   TIFFSetField(t, TIFFTAG_PHOTOMETRIC, layout.photometric);
   TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, layout.samplesPerPixel);
+  if (layout.samplesPerPixel == 4) {
+    // Readers expect every sample beyond red, green and blue to be declared. The fourth one
+    // carries no meaning (it is 0 from 32-bit images, full scale from 64-bit ones), so it is not
+    // alpha: marked as such, 32-bit pictures would open fully transparent.
+    const uint16_t extra[] = {EXTRASAMPLE_UNSPECIFIED};
+    TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t{1}, extra);
+  }
   const bool stripWritten =
       TIFFWriteEncodedStrip(t, 0, strip.data(), static_cast<tmsize_t>(strip.size())) >= 0;
   // The directory is written by the flush; a failure there would leave an unreadable file.

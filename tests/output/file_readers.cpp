@@ -1,6 +1,7 @@
 #include "file_readers.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <csetjmp>
 #include <cstdio>
 #include <fstream>
@@ -125,8 +126,25 @@ bool ReadPng(const std::string& path, PngFacts* facts) {
   return ok;
 }
 
+namespace {
+
+// Keeps what libtiff says about a file instead of printing it.
+int KeepComplaint(TIFF*, void* facts, const char* module, const char* format, va_list args) {
+  char text[512];
+  std::vsnprintf(text, sizeof text, format, args);
+  static_cast<TiffFacts*>(facts)->complaints.push_back(std::string(module ? module : "") + ": " +
+                                                       text);
+  return 1;
+}
+
+}  // namespace
+
 bool ReadTiff(const std::string& path, TiffFacts* facts) {
-  TIFF* tiff = TIFFOpen(path.c_str(), "r");
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  TIFFOpenOptionsSetErrorHandlerExtR(options, KeepComplaint, facts);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, KeepComplaint, facts);
+  TIFF* tiff = TIFFOpenExt(path.c_str(), "r", options);
+  TIFFOpenOptionsFree(options);
   if (!tiff) return false;
   TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &facts->width);
   TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &facts->height);
@@ -135,6 +153,11 @@ bool ReadTiff(const std::string& path, TiffFacts* facts) {
   TIFFGetField(tiff, TIFFTAG_SAMPLESPERPIXEL, &facts->samplesPerPixel);
   TIFFGetField(tiff, TIFFTAG_COMPRESSION, &facts->compression);
   TIFFGetField(tiff, TIFFTAG_PLANARCONFIG, &facts->planar);
+  uint16_t extraCount = 0;
+  const uint16_t* extra = nullptr;
+  if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) == 1) {
+    facts->extraSamples.assign(extra, extra + extraCount);
+  }
   facts->strips = TIFFNumberOfStrips(tiff);
   uint64_t* byteCounts = nullptr;
   bool ok = TIFFGetField(tiff, TIFFTAG_STRIPBYTECOUNTS, &byteCounts) == 1 && facts->strips > 0;

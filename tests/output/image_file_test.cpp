@@ -172,6 +172,12 @@ void CheckTiff(const std::string& path, const CDibImage& image) {
   EXPECT_EQ(facts.bitsPerSample, 8 * sampleBytes);
   EXPECT_EQ(facts.photometric, ChannelCount(bits) == 1 ? 1 : 2);
   EXPECT_EQ(facts.samplesPerPixel, expected.channels);
+  // A fourth sample is declared, as one without meaning (not alpha), so readers take the file
+  // without a warning.
+  const std::vector<uint16_t> extra =
+      expected.channels == 4 ? std::vector<uint16_t>{0} : std::vector<uint16_t>{};
+  EXPECT_EQ(facts.extraSamples, extra);
+  EXPECT_TRUE(facts.complaints.empty()) << facts.complaints.front();
   EXPECT_EQ(facts.strips, 1u);
   // Rows back to back: no row padding.
   EXPECT_EQ(facts.stripBytes,
