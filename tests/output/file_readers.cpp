@@ -1,8 +1,8 @@
 #include "file_readers.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <csetjmp>
+#include <cstdarg>
 #include <cstdio>
 #include <fstream>
 #include <iterator>

@@ -41,9 +41,9 @@ struct TiffFacts {
   uint16_t bitsPerSample = 0, photometric = 0, samplesPerPixel = 0, compression = 0, planar = 0;
   uint32_t strips = 0;
   uint64_t stripBytes = 0;
-  std::vector<uint8_t> strip;            // the raw bytes of strip 0
-  std::vector<uint16_t> extraSamples;    // the ExtraSamples tag's values; empty without the tag
-  std::vector<std::string> complaints;   // libtiff's warnings and errors while reading
+  std::vector<uint8_t> strip;           // the raw bytes of strip 0
+  std::vector<uint16_t> extraSamples;   // the ExtraSamples tag's values; empty without the tag
+  std::vector<std::string> complaints;  // libtiff's warnings and errors while reading
 };
 bool ReadTiff(const std::string& path, TiffFacts* facts);
 
