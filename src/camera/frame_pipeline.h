@@ -26,7 +26,9 @@ namespace camera {
 // set of settings, and the measurements (automatic exposure, white balance, grey gains) write
 // their results back under it; every other reader and writer of the blocks and images (filter
 // values, analog settings, settings loads, still images, the recorder, the dialogs) takes it too.
-// The colour mode is read from the video format, which changes it only under this lock.
+// The colour mode is read from the video format, which changes it only under this lock. A kernel
+// may split a frame into row bands for the frame workers (imaging/row_bands.h): they write the
+// buffers only while the thread that holds the lock waits for them inside that kernel's call.
 class FramePipeline {
  public:
   FramePipeline(CameraDevice& device, const VideoFormat& format, ErrorReporter& errors);

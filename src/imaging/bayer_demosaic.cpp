@@ -7,6 +7,7 @@
 
 #include "imaging/bayer_layout.h"
 #include "imaging/pixel_rows.h"
+#include "imaging/row_bands.h"
 
 namespace imaging {
 namespace {
@@ -258,19 +259,23 @@ void ConvertInterior(const Frame& frame, SourceStep sourceStep, DestStep destSte
   const int32_t end = frame.width - 2;  // columns 2 .. W - 3
   // A chunk at column i reads columns i - 2 .. i + kChunk + kColumnSlack - 3.
   const int32_t lastChunk = frame.width - kChunk - kColumnSlack + 2;
-  for (int32_t j = 2; j < frame.height - 2; ++j) {
-    int32_t i = 2;
-    for (; i <= lastChunk; i += kChunk) {
-      ConvertInteriorChunk<Sample>(frame, j, i, sourceStep, destStep);
+  const auto convertRows = [&](int32_t first, int32_t endRow) {
+    for (int32_t j = 2 + first; j < 2 + endRow; ++j) {
+      int32_t i = 2;
+      for (; i <= lastChunk; i += kChunk) {
+        ConvertInteriorChunk<Sample>(frame, j, i, sourceStep, destStep);
+      }
+      // One more chunk moved back to the last place it fits; the columns it repeats come out the
+      // same. The few columns after it go pixel by pixel, as do rows narrower than a chunk.
+      if (i > 2 && i < lastChunk + kChunk) {
+        ConvertInteriorChunk<Sample>(frame, j, lastChunk, sourceStep, destStep);
+        i = lastChunk + kChunk;
+      }
+      for (; i < end; ++i) ConvertPixel<Sample>(frame, i, j, sourceStep, destStep);
     }
-    // One more chunk moved back to the last place it fits; the columns it repeats come out the
-    // same. The few columns after it go pixel by pixel, as do rows narrower than a chunk.
-    if (i > 2 && i < lastChunk + kChunk) {
-      ConvertInteriorChunk<Sample>(frame, j, lastChunk, sourceStep, destStep);
-      i = lastChunk + kChunk;
-    }
-    for (; i < end; ++i) ConvertPixel<Sample>(frame, i, j, sourceStep, destStep);
-  }
+  };
+  // Each row reads only the source, so the rows go in bands over the frame workers.
+  ForEachRowBand(frame.height - 4, int64_t{frame.width} * destStep, convertRows);
 }
 
 template <typename Sample, typename SourceStep, typename DestStep>

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "imaging/pixel_rows.h"
+#include "imaging/row_bands.h"
 
 namespace imaging {
 namespace {
@@ -85,12 +86,14 @@ int32_t FlipRows(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_t
                static_cast<ptrdiff_t>(sourceStride) -
                    static_cast<ptrdiff_t>(rect->left) * sourceBytesPerPixel);
   if (bytes <= 0) return 1;
-  for (int32_t i = 0; i < rect->bottom - rect->top; ++i) {
-    std::memmove(
-        dest + Offset(y + i, destStride, x, destBytesPerPixel),
-        source + Offset(rect->bottom - 1 - i, sourceStride, rect->left, sourceBytesPerPixel),
-        static_cast<size_t>(bytes));
-  }
+  ForEachRowBand(rect->bottom - rect->top, bytes, [&](int32_t first, int32_t end) {
+    for (int32_t i = first; i < end; ++i) {
+      std::memmove(
+          dest + Offset(y + i, destStride, x, destBytesPerPixel),
+          source + Offset(rect->bottom - 1 - i, sourceStride, rect->left, sourceBytesPerPixel),
+          static_cast<size_t>(bytes));
+    }
+  });
   return 1;
 }
 

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "imaging/raster_kernel.h"
+#include "imaging/row_bands.h"
 
 // Plumbing shared by the format-changing kernels: little-endian word access, compile-time pixel
 // steps and the walk over a clipped rectangle. A kernel supplies only what it does to one pixel.
@@ -45,7 +46,8 @@ inline ptrdiff_t Offset(int32_t row, int32_t stride, int32_t column, int32_t ste
 }
 
 // Runs op(destPixel, sourcePixel) over every pixel of rect, writing from (x, y), each buffer
-// stepped by its own pixel size. DestBytes and SourceBytes are the bytes op writes and reads: a
+// stepped by its own pixel size, in row bands on the frame workers (a row reads and writes only
+// its own pixels). DestBytes and SourceBytes are the bytes op writes and reads: a
 // buffer whose pixels are smaller is left alone instead of being read or written past its rows.
 template <int32_t DestBytes, int32_t SourceBytes, RowOrder order, typename Op>
 int32_t MapPixels(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_t x, int32_t y,
@@ -56,12 +58,14 @@ int32_t MapPixels(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_
   const int32_t height = rect->bottom - rect->top;
   WithStep<DestBytes, kPaddedStep<DestBytes>>(destBytesPerPixel, [&](auto destStep) {
     WithStep<SourceBytes, kPaddedStep<SourceBytes>>(sourceBytesPerPixel, [&](auto sourceStep) {
-      for (int32_t i = 0; i < height; ++i) {
-        const int32_t sourceRow = order == RowOrder::kKept ? rect->top + i : rect->bottom - 1 - i;
-        uint8_t* out = dest + Offset(y + i, destStride, x, destStep);
-        const uint8_t* in = source + Offset(sourceRow, sourceStride, rect->left, sourceStep);
-        for (int32_t j = 0; j < width; ++j) op(out + j * destStep, in + j * sourceStep);
-      }
+      ForEachRowBand(height, int64_t{width} * destStep, [&](int32_t first, int32_t end) {
+        for (int32_t i = first; i < end; ++i) {
+          const int32_t sourceRow = order == RowOrder::kKept ? rect->top + i : rect->bottom - 1 - i;
+          uint8_t* out = dest + Offset(y + i, destStride, x, destStep);
+          const uint8_t* in = source + Offset(sourceRow, sourceStride, rect->left, sourceStep);
+          for (int32_t j = 0; j < width; ++j) op(out + j * destStep, in + j * sourceStep);
+        }
+      });
     });
   });
   return 1;

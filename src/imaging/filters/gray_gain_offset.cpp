@@ -6,6 +6,7 @@
 #include "imaging/filters/filter_blocks.h"
 #include "imaging/filters/gray_cell_position.h"
 #include "imaging/filters/kernel_frame.h"
+#include "imaging/row_bands.h"
 
 namespace {
 
@@ -28,16 +29,19 @@ RowPositions PositionsOfRow(const imaging::KernelFrame& frame, int32_t mode, int
           imaging::CellPositionAt(mode, storedRow, frame.rect.left + 1)};
 }
 
-// Runs op(positions, in, out, sourceStep, destStep) for each row of a frame of Sample pixels; a
-// step counts samples.
+// Runs op(positions, in, out, sourceStep, destStep) for each row of a frame of Sample pixels, in
+// row bands on the frame workers; a step counts samples.
 template <typename Sample, typename RowOp>
 void ForEachRow(const imaging::KernelFrame& frame, int32_t mode, RowOp op) {
   const int32_t sourceStep = frame.sourceBpp / static_cast<int32_t>(sizeof(Sample));
   const int32_t destStep = frame.destBpp / static_cast<int32_t>(sizeof(Sample));
-  for (int32_t row = 0; row < frame.Height(); ++row) {
-    op(PositionsOfRow(frame, mode, row), frame.SourceRow<Sample>(row), frame.DestRow<Sample>(row),
-       sourceStep, destStep);
-  }
+  imaging::ForEachRowBand(frame.Height(), int64_t{frame.Width()} * frame.destBpp,
+                          [&](int32_t first, int32_t end) {
+                            for (int32_t row = first; row < end; ++row) {
+                              op(PositionsOfRow(frame, mode, row), frame.SourceRow<Sample>(row),
+                                 frame.DestRow<Sample>(row), sourceStep, destStep);
+                            }
+                          });
 }
 
 // The block, or null when there is none or a buffer's pixels are smaller than a sample.

@@ -4,6 +4,7 @@
 
 #include "imaging/filters/filter_blocks.h"
 #include "imaging/filters/kernel_frame.h"
+#include "imaging/row_bands.h"
 
 namespace {
 
@@ -113,22 +114,25 @@ int32_t ApplyHueSaturation(const imaging::KernelFrame& frame, void* param1, void
   const int32_t shift = imaging::ChannelBits<Sample>(block.bitDepth) - 8;
   const int32_t sourceStep = frame.sourceBpp / static_cast<int32_t>(sizeof(Sample));
   const int32_t destStep = frame.destBpp / static_cast<int32_t>(sizeof(Sample));
-  for (int32_t row = 0; row < frame.Height(); ++row) {
-    const Sample* in = frame.SourceRow<Sample>(row);
-    Sample* out = frame.DestRow<Sample>(row);
-    for (int32_t i = 0; i < frame.Width(); ++i) {
-      const Sample* pixel = in + i * sourceStep;
-      // Larger 16-bit values than the bit depth allows count as 255.
-      const int32_t blue = std::min(pixel[0] >> shift, 255);
-      const int32_t green = std::min(pixel[1] >> shift, 255);
-      const int32_t red = std::min(pixel[2] >> shift, 255);
-      const int32_t colour = RotateColour(red, green, blue, rotation, saturatedChroma);
-      Sample* target = out + i * destStep;
-      target[0] = static_cast<Sample>((colour & 0xFF) << shift);
-      target[1] = static_cast<Sample>(((colour >> 8) & 0xFF) << shift);
-      target[2] = static_cast<Sample>(((colour >> 16) & 0xFF) << shift);
-    }
-  }
+  imaging::ForEachRowBand(
+      frame.Height(), int64_t{frame.Width()} * frame.destBpp, [&](int32_t first, int32_t end) {
+        for (int32_t row = first; row < end; ++row) {
+          const Sample* in = frame.SourceRow<Sample>(row);
+          Sample* out = frame.DestRow<Sample>(row);
+          for (int32_t i = 0; i < frame.Width(); ++i) {
+            const Sample* pixel = in + i * sourceStep;
+            // Larger 16-bit values than the bit depth allows count as 255.
+            const int32_t blue = std::min(pixel[0] >> shift, 255);
+            const int32_t green = std::min(pixel[1] >> shift, 255);
+            const int32_t red = std::min(pixel[2] >> shift, 255);
+            const int32_t colour = RotateColour(red, green, blue, rotation, saturatedChroma);
+            Sample* target = out + i * destStep;
+            target[0] = static_cast<Sample>((colour & 0xFF) << shift);
+            target[1] = static_cast<Sample>(((colour >> 8) & 0xFF) << shift);
+            target[2] = static_cast<Sample>(((colour >> 16) & 0xFF) << shift);
+          }
+        }
+      });
   return 1;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "imaging/raster_kernel.h"
+#include "imaging/row_bands.h"
 
 // Shared helpers of the filter and measuring kernels: where a kernel's pixels are, and the
 // channel maxima its bit depth gives.
@@ -111,7 +112,8 @@ int32_t KernelEntry(uint8_t* dest, const uint8_t* source, const RECT* rect, int3
 
 // Replaces each of the first Channels samples of every pixel by op(sample), source to
 // destination; any further byte or word of a pixel is left as it is. Rows of tightly packed
-// pixels (8-bit grey, 24 and 48-bit colour) run as one flat loop the compiler can vectorise.
+// pixels (8-bit grey, 24 and 48-bit colour) run as one flat loop the compiler can vectorise; rows
+// go in bands over the frame workers.
 template <typename Sample, int Channels, typename Op>
 void MapSamples(const KernelFrame& frame, Op op) {
   constexpr size_t packedBpp = Channels * sizeof(Sample);
@@ -120,17 +122,21 @@ void MapSamples(const KernelFrame& frame, Op op) {
   const int32_t destStep = frame.destBpp / static_cast<int32_t>(sizeof(Sample));
   if (!frame.SourceHolds(packedBpp) || !frame.DestHolds(packedBpp)) return;
   const bool packed = frame.sourceBpp == packedBpp && frame.destBpp == packedBpp;
-  for (int32_t row = 0; row < frame.Height(); ++row) {
-    const Sample* in = frame.SourceRow<Sample>(row);
-    Sample* out = frame.DestRow<Sample>(row);
-    if (packed) {
-      for (int32_t i = 0; i < width * Channels; ++i) out[i] = op(in[i]);
-    } else {
-      for (int32_t i = 0; i < width; ++i) {
-        for (int32_t c = 0; c < Channels; ++c) out[i * destStep + c] = op(in[i * sourceStep + c]);
+  ForEachRowBand(frame.Height(), int64_t{width} * frame.destBpp, [&](int32_t first, int32_t end) {
+    for (int32_t row = first; row < end; ++row) {
+      const Sample* in = frame.SourceRow<Sample>(row);
+      Sample* out = frame.DestRow<Sample>(row);
+      if (packed) {
+        for (int32_t i = 0; i < width * Channels; ++i) out[i] = op(in[i]);
+      } else {
+        for (int32_t i = 0; i < width; ++i) {
+          for (int32_t c = 0; c < Channels; ++c) {
+            out[i * destStep + c] = op(in[i * sourceStep + c]);
+          }
+        }
       }
     }
-  }
+  });
 }
 
 }  // namespace imaging

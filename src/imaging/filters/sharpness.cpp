@@ -6,6 +6,7 @@
 
 #include "imaging/filters/filter_blocks.h"
 #include "imaging/filters/kernel_frame.h"
+#include "imaging/row_bands.h"
 
 namespace {
 
@@ -30,68 +31,75 @@ void SharpenRows(const imaging::KernelFrame& frame, const int32_t* table, int32_
   // A run of columns goes through flat rows of channel values on the stack, one loop per step, so
   // that every step but the table lookup vectorises. The box sums are built from sums over the
   // box's four rows, one per channel of each column.
+  // Rows go in bands over the frame workers, each with run rows of its own.
   constexpr int32_t kRunValues = kRunColumns * Channels;
-  std::array<Lane, (kRunColumns + kBoxWidth - 1) * Channels> columnSums;
-  std::array<Lane, kRunValues> values, indices, steps;
-  std::array<Sample, kRunValues> results;
-  for (int32_t row = kBorder; row < frame.Height() - kBorder; ++row) {
-    const Sample* line0 = frame.SourceRow<Sample>(row - 2);
-    const Sample* line1 = frame.SourceRow<Sample>(row - 1);
-    const Sample* centre = frame.SourceRow<Sample>(row);
-    const Sample* line3 = frame.SourceRow<Sample>(row + 1);
-    const auto columnSum = [&](int32_t at) {
-      return std::min(line0[at], top) + std::min(line1[at], top) + std::min(centre[at], top) +
-             std::min(line3[at], top);
-    };
-    Sample* out = frame.DestRow<Sample>(row);
-    for (int32_t first = kBorder; first < lastColumn; first += kRunColumns) {
-      const int32_t end = std::min(first + kRunColumns, lastColumn);
-      const int32_t count = (end - first) * Channels;
-      // Columns first - 2 .. end, the reach of the boxes of columns first .. end - 1.
-      const int32_t summed = end - first + kBoxWidth - 1;
-      const int32_t from = (first - kBoxBefore) * sourceStep;
-      if (packed) {
-        for (int32_t k = 0; k < summed * Channels; ++k) {
-          columnSums[k] = static_cast<Lane>(columnSum(from + k));
-        }
-        for (int32_t k = 0; k < count; ++k) values[k] = std::min(centre[first * Channels + k], top);
-      } else {
-        for (int32_t i = 0; i < summed; ++i) {
-          for (int32_t c = 0; c < Channels; ++c) {
-            columnSums[i * Channels + c] = static_cast<Lane>(columnSum(from + i * sourceStep + c));
+  const auto sharpenBand = [&](int32_t firstBandRow, int32_t endBandRow) {
+    std::array<Lane, (kRunColumns + kBoxWidth - 1) * Channels> columnSums;
+    std::array<Lane, kRunValues> values, indices, steps;
+    std::array<Sample, kRunValues> results;
+    for (int32_t row = kBorder + firstBandRow; row < kBorder + endBandRow; ++row) {
+      const Sample* line0 = frame.SourceRow<Sample>(row - 2);
+      const Sample* line1 = frame.SourceRow<Sample>(row - 1);
+      const Sample* centre = frame.SourceRow<Sample>(row);
+      const Sample* line3 = frame.SourceRow<Sample>(row + 1);
+      const auto columnSum = [&](int32_t at) {
+        return std::min(line0[at], top) + std::min(line1[at], top) + std::min(centre[at], top) +
+               std::min(line3[at], top);
+      };
+      Sample* out = frame.DestRow<Sample>(row);
+      for (int32_t first = kBorder; first < lastColumn; first += kRunColumns) {
+        const int32_t end = std::min(first + kRunColumns, lastColumn);
+        const int32_t count = (end - first) * Channels;
+        // Columns first - 2 .. end, the reach of the boxes of columns first .. end - 1.
+        const int32_t summed = end - first + kBoxWidth - 1;
+        const int32_t from = (first - kBoxBefore) * sourceStep;
+        if (packed) {
+          for (int32_t k = 0; k < summed * Channels; ++k) {
+            columnSums[k] = static_cast<Lane>(columnSum(from + k));
+          }
+          for (int32_t k = 0; k < count; ++k)
+            values[k] = std::min(centre[first * Channels + k], top);
+        } else {
+          for (int32_t i = 0; i < summed; ++i) {
+            for (int32_t c = 0; c < Channels; ++c) {
+              columnSums[i * Channels + c] =
+                  static_cast<Lane>(columnSum(from + i * sourceStep + c));
+            }
+          }
+          for (int32_t i = 0; i < end - first; ++i) {
+            for (int32_t c = 0; c < Channels; ++c) {
+              values[i * Channels + c] = std::min(centre[(first + i) * sourceStep + c], top);
+            }
           }
         }
-        for (int32_t i = 0; i < end - first; ++i) {
-          for (int32_t c = 0; c < Channels; ++c) {
-            values[i * Channels + c] = std::min(centre[(first + i) * sourceStep + c], top);
-          }
+        // Value k of the run is channel k % Channels of column first + k / Channels; its box spans
+        // column sums k .. k + 3 Channels in steps of Channels.
+        for (int32_t k = 0; k < count; ++k) {
+          const Lane box =
+              static_cast<Lane>(columnSums[k] + columnSums[k + Channels] +
+                                columnSums[k + 2 * Channels] + columnSums[k + 3 * Channels]);
+          indices[k] = static_cast<Lane>(values[k] - (box >> 4) + maximum);
         }
-      }
-      // Value k of the run is channel k % Channels of column first + k / Channels; its box spans
-      // column sums k .. k + 3 Channels in steps of Channels.
-      for (int32_t k = 0; k < count; ++k) {
-        const Lane box =
-            static_cast<Lane>(columnSums[k] + columnSums[k + Channels] +
-                              columnSums[k + 2 * Channels] + columnSums[k + 3 * Channels]);
-        indices[k] = static_cast<Lane>(values[k] - (box >> 4) + maximum);
-      }
-      for (int32_t k = 0; k < count; ++k) steps[k] = static_cast<Lane>(table[indices[k]]);
-      for (int32_t k = 0; k < count; ++k) {
-        const Lane sum = static_cast<Lane>(values[k] + steps[k]);
-        results[k] =
-            static_cast<Sample>(std::clamp(sum, static_cast<Lane>(0), static_cast<Lane>(maximum)));
-      }
-      if (packed) {
-        std::copy_n(results.data(), count, out + first * Channels);
-      } else {
-        for (int32_t i = 0; i < end - first; ++i) {
-          for (int32_t c = 0; c < Channels; ++c) {
-            out[(first + i) * destStep + c] = results[i * Channels + c];
+        for (int32_t k = 0; k < count; ++k) steps[k] = static_cast<Lane>(table[indices[k]]);
+        for (int32_t k = 0; k < count; ++k) {
+          const Lane sum = static_cast<Lane>(values[k] + steps[k]);
+          results[k] = static_cast<Sample>(
+              std::clamp(sum, static_cast<Lane>(0), static_cast<Lane>(maximum)));
+        }
+        if (packed) {
+          std::copy_n(results.data(), count, out + first * Channels);
+        } else {
+          for (int32_t i = 0; i < end - first; ++i) {
+            for (int32_t c = 0; c < Channels; ++c) {
+              out[(first + i) * destStep + c] = results[i * Channels + c];
+            }
           }
         }
       }
     }
-  }
+  };
+  imaging::ForEachRowBand(frame.Height() - 2 * kBorder, int64_t{frame.Width()} * frame.destBpp,
+                          sharpenBand);
 }
 
 template <typename Sample, int Channels>
