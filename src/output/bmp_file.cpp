@@ -1,7 +1,7 @@
 #include "output/bmp_file.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "imaging/dib_image.h"
 #include "output/output_file.h"
@@ -38,14 +38,16 @@ int WriteBmpFile(const CDibImage& image, const char* name) {
   const BmpFileHeader header{kBmpType, static_cast<uint32_t>(fileSize), 0, 0, offset};
   file.Write(&header, sizeof header);
   file.Write(&image.m_info.bmiHeader, sizeof image.m_info.bmiHeader);
-  if (hasTable) {
-    // The table of the bitmap itself; a buffer held in ordinary memory has only its header's.
+  if (hasTable) {  // the grey ramp, whatever table the image's bitmap has
     tv::RgbQuad table[kTableEntries];
-    if (tv::GetDIBColorTable(image.DC(), 0, kTableEntries, table) != kTableEntries) {
-      std::memcpy(table, image.m_info.bmiColors, sizeof table);
+    for (int i = 0; i < kTableEntries; ++i) {
+      const auto level = static_cast<uint8_t>(i);
+      table[i] = tv::RgbQuad{level, level, level, 0};
     }
     file.Write(table, sizeof table);
   }
-  file.Write(image.Bits(), static_cast<size_t>(image.PixelBytes()));
+  const ptrdiff_t stride = image.Stride();
+  file.WriteRuns(image.Bits() + (image.Height() - 1) * stride, -stride, static_cast<size_t>(stride),
+                 image.Height());
   return file.Close() ? 1 : 0;
 }

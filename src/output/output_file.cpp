@@ -12,6 +12,12 @@ bool OutputFile::Write(const void* data, std::size_t bytes) {
   return !m_bWriteFailed;
 }
 
+bool OutputFile::WriteRuns(const uint8_t* first, std::ptrdiff_t step, std::size_t runBytes,
+                           int count) {
+  if (!m_file.WriteRuns(first, step, runBytes, count)) m_bWriteFailed = true;
+  return !m_bWriteFailed;
+}
+
 void OutputFile::WriteAt(uint64_t offset, const void* data, std::size_t bytes) {
   if (!m_file.WriteAt(offset, data, bytes)) m_bWriteFailed = true;
 }

@@ -12,13 +12,15 @@
 
 namespace {
 
-// Everything one save owns besides the file: the library's structures, the row table and, for
-// 16-bit channels, the byte-swapped copy of the pixels.
+// Everything one save owns besides the file: the library's structures, the row table and the
+// conversion of each row.
 struct PngSave {
   png_structp png = nullptr;
   png_infop info = nullptr;
   std::vector<png_bytep> rows;
-  std::vector<uint8_t> swapped;
+  imaging::RasterKernel rowConversion = nullptr;
+  int width = 0;
+  uint16_t bytesPerPixel = 0;
 
   ~PngSave() { png_destroy_write_struct(&png, &info); }
 };
@@ -44,6 +46,15 @@ int ColourType(int bitsPerPixel) {
   }
 }
 
+// Runs the save's conversion on the library's copy of a row, before the library's own byte swap
+// and channel reordering.
+void ConvertRow(png_structp png, png_row_infop, png_bytep row) {
+  const auto* save = static_cast<const PngSave*>(png_get_user_transform_ptr(png));
+  const RECT wholeRow{0, 0, save->width, 1};
+  save->rowConversion(row, row, &wholeRow, 0, 0, save->bytesPerPixel, save->bytesPerPixel, 0, 0,
+                      nullptr, nullptr);
+}
+
 // The library's calls of one save. An error leaves by longjmp, so this frame holds nothing that
 // needs destroying. true when the image and the end were written.
 bool Encode(PngSave& save, FILE* file, int width, int height, int bitsPerPixel) {
@@ -54,43 +65,38 @@ bool Encode(PngSave& save, FILE* file, int width, int height, int bitsPerPixel) 
                ColourType(bitsPerPixel), PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
                PNG_FILTER_TYPE_BASE);
   png_write_info(save.png, save.info);
+  if (save.rowConversion) {
+    png_set_user_transform_info(save.png, &save, 0, 0);
+    png_set_write_user_transform_fn(save.png, ConvertRow);
+  }
+  // 16-bit channels reach the library most significant byte first.
+  if (output::HasWordChannels(bitsPerPixel)) png_set_swap(save.png);
   png_set_bgr(save.png);
   png_write_image(save.png, save.rows.data());
   png_write_end(save.png, save.info);
   return true;
 }
 
-// 16-bit channels reach the library most significant byte first.
-void SwapWordBytes(const uint8_t* in, uint8_t* out, size_t bytes) {
-  for (size_t i = 0; i + 1 < bytes; i += 2) {
-    out[i] = in[i + 1];
-    out[i + 1] = in[i];
-  }
-}
-
 }  // namespace
 
-int WritePngFile(const char* name, const uint8_t* pixels, int width, int height, int bitsPerPixel) {
+int WritePngFile(const char* name, const uint8_t* pixels, int width, int height, int bitsPerPixel,
+                 imaging::RasterKernel rowConversion) {
   if (!name || !pixels || width <= 0 || height <= 0 || !output::IsImageDepth(bitsPerPixel))
     return 0;
   const int64_t stride = (int64_t{width} * (bitsPerPixel / 8) + 3) & ~int64_t{3};
   if (stride > INT32_MAX) return 0;
-  const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(height);
 
   PngSave save;
-  const uint8_t* rowsFrom = pixels;
+  save.rowConversion = rowConversion;
+  save.width = width;
+  save.bytesPerPixel = static_cast<uint16_t>(bitsPerPixel / 8);
   try {
     save.rows.resize(static_cast<size_t>(height));
-    if (output::HasWordChannels(bitsPerPixel)) {
-      save.swapped.resize(bytes);
-      SwapWordBytes(pixels, save.swapped.data(), bytes);
-      rowsFrom = save.swapped.data();
-    }
   } catch (const std::bad_alloc&) {
     return 0;
   }
   for (int i = 0; i < height; ++i) {
-    save.rows[static_cast<size_t>(i)] = const_cast<png_bytep>(rowsFrom + i * stride);
+    save.rows[static_cast<size_t>(i)] = const_cast<png_bytep>(pixels + i * stride);
   }
 
   output::StdioOutput file(name);

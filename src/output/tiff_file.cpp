@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstddef>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -48,6 +47,8 @@ bool LayoutFor(uint16_t bitCount, TiffLayout* layout) {
   }
 }
 
+constexpr tmsize_t kWriteBufferBytes = 256 * 1024;
+
 // The library's messages would go to the standard error stream; the only text this library
 // prints is the PNG writer's.
 int Silence(TIFF*, void*, const char*, const char*, va_list) { return 1; }
@@ -74,26 +75,15 @@ int WriteTiffFile(const char* name, const CDibImage& image) {
   if (!name || !image.Bits() || !LayoutFor(image.BitCount(), &layout)) return 0;
   const int width = image.Width(), height = image.Height();
   const auto pixelBytes = static_cast<uint16_t>(layout.samplesPerPixel * layout.bitsPerSample / 8);
-  const int32_t rowBytes = width * pixelBytes;  // no more than the image's own stride
+  const int32_t rowBytes = width * pixelBytes;  // a row in the file: no padding
 
-  // The strip is the picture's rows back to back, without the image's row padding; it starts
-  // zeroed, which gives 32-bit pixels their fourth sample.
-  std::vector<uint8_t> strip;
+  // One line of the file's layout for the rows that need converting; it starts zeroed, which
+  // gives 32-bit pixels their fourth sample (the kernel leaves that byte alone).
+  std::vector<uint8_t> line;
   try {
-    strip.resize(static_cast<size_t>(rowBytes) * static_cast<size_t>(height));
+    if (layout.kernel) line.resize(static_cast<size_t>(rowBytes));
   } catch (const std::bad_alloc&) {
     return 0;
-  }
-  if (layout.kernel) {
-    const RECT whole{0, 0, width, height};
-    layout.kernel(strip.data(), image.Bits(), &whole, 0, 0, pixelBytes, image.BytesPerPixel(),
-                  rowBytes, image.Stride(), nullptr, nullptr);
-  } else {
-    for (int y = 0; y < height; ++y) {
-      std::memcpy(strip.data() + static_cast<size_t>(y) * rowBytes,
-                  image.Bits() + static_cast<ptrdiff_t>(y) * image.Stride(),
-                  static_cast<size_t>(rowBytes));
-    }
   }
 
   TiffFile tiff = OpenSilently(name);
@@ -113,8 +103,20 @@ int WriteTiffFile(const char* name, const CDibImage& image) {
     const uint16_t extra[] = {EXTRASAMPLE_UNSPECIFIED};
     TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t{1}, extra);
   }
-  const bool stripWritten =
-      TIFFWriteEncodedStrip(t, 0, strip.data(), static_cast<tmsize_t>(strip.size())) >= 0;
+  // Rows go out through a small buffer of the library's instead of one the size of the strip;
+  // the library appends each full buffer to the one strip.
+  if (!TIFFWriteBufferSetup(t, nullptr, kWriteBufferBytes)) return 0;
+  bool stripWritten = true;
+  const RECT wholeRow{0, 0, width, 1};
+  for (int y = 0; y < height && stripWritten; ++y) {
+    uint8_t* row = image.Bits() + static_cast<ptrdiff_t>(y) * image.Stride();
+    if (layout.kernel) {
+      layout.kernel(line.data(), row, &wholeRow, 0, 0, pixelBytes, image.BytesPerPixel(), 0, 0,
+                    nullptr, nullptr);
+      row = line.data();
+    }
+    stripWritten = TIFFWriteScanline(t, row, static_cast<uint32_t>(y), 0) == 1;
+  }
   // The directory is written by the flush; a failure there would leave an unreadable file.
   const bool flushed = stripWritten && TIFFFlush(t) == 1;
   return flushed ? 1 : 0;

@@ -99,6 +99,37 @@ TEST(FileHandle, WriteAtPatchesWithoutMovingTheAppendPosition) {
   EXPECT_EQ(ReadText(path), "aXYabb");
 }
 
+TEST(FileHandle, WriteRunsWritesRunsBackToBackInEitherDirection) {
+  // More runs than one gather call of the system takes, each run ending in a different byte.
+  constexpr int kRuns = 2500;
+  constexpr int kStride = 5;  // 3 bytes of each are written
+  std::vector<uint8_t> memory(kRuns * kStride, 0xEE);
+  for (int i = 0; i < kRuns; ++i) {
+    memory[i * kStride] = 'r';
+    memory[i * kStride + 1] = static_cast<uint8_t>(i);
+    memory[i * kStride + 2] = static_cast<uint8_t>(i >> 8);
+  }
+  for (const bool bottomUp : {false, true}) {
+    const std::string path = TempPath(bottomUp ? "runs_up" : "runs_down");
+    FileHandle file = FileHandle::OpenForWriting(path.c_str());
+    ASSERT_TRUE(file.Write("<", 1));
+    const uint8_t* first = memory.data() + (bottomUp ? (kRuns - 1) * kStride : 0);
+    ASSERT_TRUE(file.WriteRuns(first, bottomUp ? -kStride : kStride, 3, kRuns));
+    ASSERT_TRUE(file.Write(">", 1));
+    file.Close();
+    const std::vector<uint8_t> written = ReadBytes(path);
+    ASSERT_EQ(written.size(), 2u + 3 * kRuns);
+    EXPECT_EQ(written.front(), '<');
+    EXPECT_EQ(written.back(), '>');
+    for (int k = 0; k < kRuns; ++k) {
+      const int run = bottomUp ? kRuns - 1 - k : k;
+      const uint8_t* at = written.data() + 1 + 3 * k;
+      ASSERT_EQ(at[0], 'r') << k;
+      ASSERT_EQ(at[1] | at[2] << 8, run) << k;
+    }
+  }
+}
+
 TEST(FileHandle, MovingHandsTheFileOverAndDestructionClosesIt) {
   const std::string path = TempPath("moved");
   {
@@ -126,6 +157,10 @@ TEST(OutputFile, CloseReportsWhetherEveryPartReachedTheFile) {
   ASSERT_EQ(file.Open("/dev/full"), 1);
   EXPECT_FALSE(file.Write("x", 1));
   EXPECT_FALSE(file.Write("y", 1));
+  EXPECT_FALSE(file.Close());
+  ASSERT_EQ(file.Open("/dev/full"), 1);
+  const uint8_t runs[4] = {1, 2, 3, 4};
+  EXPECT_FALSE(file.WriteRuns(runs, 2, 2, 2));
   EXPECT_FALSE(file.Close());
 }
 

@@ -146,10 +146,9 @@ TEST(WriteImageFile, ReleasesItsTemporaryBuffersOnEveryPath) {
   }
 }
 
-// With no bitmap sections to be had, images live in ordinary memory: the kernels still work,
-// the blits do not. The JPEG of a 24 or 32-bit image is drawn by a blit, so it fails instead of
-// saving an empty picture; everything else is saved as usual.
-TEST(WriteImageFile, WithoutBitmapSectionsOnlyTheBlitPathsFail) {
+// With no bitmap sections to be had, images live in ordinary memory: no writer needs a blit,
+// so every depth is still saved in every format.
+TEST(WriteImageFile, WithoutBitmapSectionsEveryFormatIsSaved) {
   const NoMoreGdiHandles noSections;
   const std::string path = TempPath("no_sections");
   for (const int bits : {8, 16, 24, 32, 48, 64}) {
@@ -157,9 +156,7 @@ TEST(WriteImageFile, WithoutBitmapSectionsOnlyTheBlitPathsFail) {
     ASSERT_TRUE(MakePatternImage(image, bits, 9, 5));
     ASSERT_EQ(image.DC(), nullptr);
     for (const int format : kFormats) {
-      const bool blit = (bits == 24 || bits == 32) && format >= output::kImageFileJpeg100 &&
-                        format <= output::kImageFileJpeg20;
-      EXPECT_EQ(WriteImageFile(path.c_str(), &image, format, kSignificantBits), blit ? 0 : 1)
+      EXPECT_EQ(WriteImageFile(path.c_str(), &image, format, kSignificantBits), 1)
           << format << " at " << bits;
     }
   }
@@ -168,6 +165,21 @@ TEST(WriteImageFile, WithoutBitmapSectionsOnlyTheBlitPathsFail) {
   ASSERT_EQ(WriteImageFile(path.c_str(), &grey, output::kImageFileBmp, kSignificantBits), 1);
   const std::vector<uint8_t> file = ReadBytes(path);
   ASSERT_EQ(file.size(), 1078u + 5 * 12);
+  for (uint32_t i = 0; i < 256; ++i) ASSERT_EQ(U32At(file, 54 + 4 * i), i | i << 8 | i << 16);
+}
+
+// The bitmap file of an 8-bit image carries the grey ramp, whatever table the image's own bitmap
+// has: the file shows the stored levels as grey.
+TEST(WriteImageFile, BmpOfAnEightBitImageCarriesTheGreyRamp) {
+  CDibImage image;
+  ASSERT_TRUE(image.Create(4, 2, 8));
+  std::vector<tv::RgbQuad> table(256);
+  for (int i = 0; i < 256; ++i) table[i] = tv::RgbQuad{static_cast<uint8_t>(255 - i), 7, 9, 0};
+  image.SetPalette(2, table.data(), 0, 256);
+  const std::string path = TempPath("coloured_table.bmp");
+  ASSERT_EQ(WriteImageFile(path.c_str(), &image, output::kImageFileBmp, kSignificantBits), 1);
+  const std::vector<uint8_t> file = ReadBytes(path);
+  ASSERT_EQ(file.size(), 1078u + 2 * 4);
   for (uint32_t i = 0; i < 256; ++i) ASSERT_EQ(U32At(file, 54 + 4 * i), i | i << 8 | i << 16);
 }
 

@@ -160,6 +160,35 @@ TEST_F(FrameTest, MovingChartMovesAndStillChartStays) {
   }
 }
 
+TEST_F(FrameTest, MovingChartAdvancesEightColumnsAFrameAndComesRound) {
+  constexpr uint32_t kLines = 2;  // one line of each Bayer phase
+  UseScene(Scene::StillBars());
+  const std::vector<uint8_t> still = Frame(1600 * kLines, true);
+  UseScene(Scene::MovingBars());
+  // 200 frames of 8 columns go once round the sensor; the 201st is the first again.
+  for (uint32_t frame = 0; frame <= 200; ++frame) {
+    const std::vector<uint8_t> moved = Frame(1600 * kLines, true);
+    const uint32_t shift = frame * 8 % 1600;
+    for (uint32_t line = 0; line < kLines; ++line) {
+      for (uint32_t x = 0; x < 1600; ++x) {
+        ASSERT_EQ(Word(moved, line * 1600 + x), Word(still, line * 1600 + (x + shift) % 1600))
+            << "frame " << frame << " line " << line << " column " << x;
+      }
+    }
+  }
+}
+
+TEST_F(FrameTest, ExposureChangesReachTheNextFrameOfAMovingChart) {
+  UseScene(Scene::MovingBars());
+  // Column 1 of the first line is a red site of the white bar for the first frames.
+  EXPECT_EQ(Word(Frame(1600, true), 1), 768);
+  ASSERT_TRUE(SetExposureAndGain(*link, 2, 256));
+  EXPECT_EQ(Word(Frame(1600, true), 1), 384);
+  EXPECT_EQ(Frame(1600, false)[1], 96) << "the sample width changes with the same exposure";
+  ASSERT_TRUE(SetExposureAndGain(*link, 2, 512));
+  EXPECT_EQ(Word(Frame(1600, true), 1), 768);
+}
+
 TEST_F(FrameTest, ChartHasBarsAboveAndARampBelow) {
   UseScene(Scene::StillBars());
   const std::vector<uint8_t> frame = Frame(kFullFrame, true);

@@ -156,9 +156,13 @@ bool Camera::ReadFrame(Lock& lock, const HandleState& handle, void* out, uint32_
   const bool cutShort = faults_.Take(Fault::kShortFrameRead);
   const uint32_t samples = cutShort ? frame.samples / 2 : frame.samples;
 
+  std::shared_ptr<const ExposedMosaic> exposed = exposed_;
   lock.unlock();
-  setup_.renderer.Render(frame, static_cast<uint8_t*>(out), samples);
+  if (!exposed || !exposed->Matches(frame.response, frame.sixteenBit))
+    exposed = setup_.renderer.Expose(frame);
+  setup_.renderer.Render(frame, *exposed, static_cast<uint8_t*>(out), samples);
   lock.lock();
+  exposed_ = std::move(exposed);
   if (!Usable(handle)) return false;
   if (!cutShort) ++framesDelivered_;
   *returned = samples * bytesPerSample;

@@ -101,6 +101,10 @@ class Camera final : public DeviceObject, public std::enable_shared_from_this<Ca
   uint64_t cycle_ = 0;  // power cycle; handles of an earlier one are dead
   uint32_t triggerWaitMs_ = 0;
   SimClock::time_point lastFrameEnd_{};
+  // The scene as the last frame was exposed (under mutex_; a read renders from its own reference
+  // with the lock released). Frames are copied out of it while exposure, gain and sample width
+  // stay; reads of several handles may each make one, and the last one made is kept.
+  std::shared_ptr<const ExposedMosaic> exposed_;
   uint64_t framesStarted_ = 0;
   uint64_t framesDelivered_ = 0;
   int openHandles_ = 0;

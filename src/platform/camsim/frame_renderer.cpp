@@ -40,9 +40,15 @@ std::chrono::nanoseconds FrameTime(uint32_t lines, bool halfClock) {
   return std::chrono::nanoseconds(clocks * 1'000'000'000 / kClockHz);
 }
 
-void FrameRenderer::Render(const FrameSetup& frame, uint8_t* out, uint32_t samples) const {
-  const int bytesPerSample = frame.sixteenBit ? 2 : 1;
-  const auto scale = frame.sixteenBit ? ScaleRun16 : ScaleRun8;
+ExposedMosaic::ExposedMosaic(const Mosaic& mosaic, uint32_t response, bool sixteenBit)
+    : response_(response), sixteenBit_(sixteenBit), bytes_(mosaic.size() * BytesPerSample()) {
+  const int count = static_cast<int>(mosaic.size());
+  (sixteenBit ? ScaleRun16 : ScaleRun8)(mosaic.data(), bytes_.data(), count, response);
+}
+
+void FrameRenderer::Render(const FrameSetup& frame, const ExposedMosaic& exposed, uint8_t* out,
+                           uint32_t samples) const {
+  const size_t bytesPerSample = exposed.BytesPerSample();
   const int firstColumn = (window_.x + frame.shift) % kSensorWidth;
   uint32_t done = 0;
   for (uint32_t line = 0; done < samples; ++line) {
@@ -53,10 +59,11 @@ void FrameRenderer::Render(const FrameSetup& frame, uint8_t* out, uint32_t sampl
     if (sensorLine >= uint32_t(kSensorHeight)) {
       std::memset(target, 0, size_t(count) * bytesPerSample);
     } else {
-      const uint16_t* row = mosaic_->data() + size_t{sensorLine} * kSensorWidth;
+      // A moved chart wraps around: the line's end first, then its start.
       const int first = std::min(count, kSensorWidth - firstColumn);
-      scale(row + firstColumn, target, first, frame.response);
-      scale(row, target + size_t(first) * bytesPerSample, count - first, frame.response);
+      std::memcpy(target, exposed.Sample(int(sensorLine), firstColumn), first * bytesPerSample);
+      std::memcpy(target + first * bytesPerSample, exposed.Sample(int(sensorLine), 0),
+                  (count - first) * bytesPerSample);
     }
     done += count;
   }

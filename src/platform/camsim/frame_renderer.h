@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/camsim/scene_mosaic.h"
 
@@ -24,6 +25,27 @@ struct FrameSetup {
   int shift = 0;             // columns the scene has moved, even so the Bayer phase stays
 };
 
+// The whole sensor as it reads out at one response and sample width: every sample scaled,
+// clipped at full scale and laid out as the frame carries it. Made once per change of exposure,
+// gain or sample width, so a frame is only copied out of it.
+class ExposedMosaic {
+ public:
+  ExposedMosaic(const Mosaic& mosaic, uint32_t response, bool sixteenBit);
+
+  bool Matches(uint32_t response, bool sixteenBit) const {
+    return response == response_ && sixteenBit == sixteenBit_;
+  }
+  int BytesPerSample() const { return sixteenBit_ ? 2 : 1; }
+  const uint8_t* Sample(int line, int column) const {
+    return bytes_.data() + (size_t(line) * kSensorWidth + column) * BytesPerSample();
+  }
+
+ private:
+  uint32_t response_;
+  bool sixteenBit_;
+  std::vector<uint8_t> bytes_;
+};
+
 // Reads frames out of the sensor: lines of the readout window's width, first line first, the
 // scene scaled by the sensor's response and clipped at full scale; lines below the sensor's last
 // line read as 0.
@@ -35,8 +57,14 @@ class FrameRenderer {
   uint32_t Lines(uint32_t samples) const {
     return static_cast<uint32_t>((uint64_t{samples} + window_.width - 1) / window_.width);
   }
-  // Writes the first `samples` samples of the frame (1 or 2 bytes each) to out.
-  void Render(const FrameSetup& frame, uint8_t* out, uint32_t samples) const;
+  // The scene at the frame's response and sample width.
+  std::shared_ptr<const ExposedMosaic> Expose(const FrameSetup& frame) const {
+    return std::make_shared<const ExposedMosaic>(*mosaic_, frame.response, frame.sixteenBit);
+  }
+  // Writes the first `samples` samples of the frame (1 or 2 bytes each) to out, from the scene
+  // exposed as the frame is.
+  void Render(const FrameSetup& frame, const ExposedMosaic& exposed, uint8_t* out,
+              uint32_t samples) const;
 
  private:
   std::shared_ptr<const Mosaic> mosaic_;

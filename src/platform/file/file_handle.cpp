@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <cerrno>
+#include <climits>
 
 #include <utility>
 
@@ -83,6 +85,33 @@ bool FileHandle::Write(const void* data, std::size_t bytes) {
     if (n <= 0) return false;
     p += n;
     bytes -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool FileHandle::WriteRuns(const uint8_t* first, std::ptrdiff_t step, std::size_t runBytes,
+                           int count) {
+  if (fd_ < 0) return false;
+  if (runBytes == 0) return true;
+  iovec parts[IOV_MAX];
+  int next = 0;          // the first run not yet handed to the system
+  std::size_t done = 0;  // bytes of that run already written
+  while (next < count) {
+    int parted = 0;
+    for (int i = next; i < count && parted < IOV_MAX; ++i, ++parted) {
+      const std::size_t skip = i == next ? done : 0;
+      parts[parted].iov_base = const_cast<uint8_t*>(first + i * step + skip);
+      parts[parted].iov_len = runBytes - skip;
+    }
+    ssize_t n = writev(fd_, parts, parted);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    // Past the runs written whole, into the one the system stopped in.
+    for (n += static_cast<ssize_t>(done); n >= static_cast<ssize_t>(runBytes);
+         n -= static_cast<ssize_t>(runBytes)) {
+      ++next;
+    }
+    done = static_cast<std::size_t>(n);
   }
   return true;
 }

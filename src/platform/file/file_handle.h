@@ -31,6 +31,10 @@ class FileHandle {
   // Writes all bytes at the current position and moves past them; false when not all were
   // written.
   bool Write(const void* data, std::size_t bytes);
+  // Writes `count` runs of runBytes each at the current position, back to back: run i starts at
+  // first + i * step in memory (step may be negative, for rows written bottom-up). As few system
+  // calls as the system's gather limit allows; false when not all were written.
+  bool WriteRuns(const uint8_t* first, std::ptrdiff_t step, std::size_t runBytes, int count);
   // Writes all bytes at offset without moving the current position.
   bool WriteAt(uint64_t offset, const void* data, std::size_t bytes);
   // Reads up to bytes from the current position; the count read (short at the end of the file),
