@@ -105,6 +105,8 @@ void Acquisition::PostFrameReady(HWND frameWindow, const FRAMEINFO& record) {
 void Acquisition::EndFrameDelivery() { SetFrameTarget(nullptr, nullptr, 0, 0); }
 
 void Acquisition::DrawFrame() {
+  // The deep modes' pictures are converted for the window only: none to draw in, no conversion.
+  if (!m_preview.CanDraw()) return;
   m_preview.Draw(m_pipeline.PreviewPicture(), m_format.ColorModeIndex());
 }
 

@@ -50,6 +50,12 @@ class PreviewWindow {
   // A display image at the window's client size for the colour mode, when the window is
   // visible, not empty and has a device context.
   void SizeDisplayImageToClient(int32_t colorMode);
+  // Whether a frame drawn now would show: the window is visible, not empty and has a device
+  // context.
+  bool CanDraw() const {
+    int width = 0, height = 0;
+    return ClientSize(&width, &height);
+  }
   // Shows source (the colour mode's 8 or 24-bit picture) in the window. Under the frame lock.
   void Draw(const CDibImage* source, int32_t colorMode);
 

@@ -1,8 +1,10 @@
 // The preview window: where it is made, its class, and how frames are drawn into it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <regex>
 #include <thread>
 
@@ -194,6 +196,34 @@ TEST_F(PreviewWindows, DeepColourModesAreShownThroughTheTwentyFourBitImage) {
     ASSERT_EQ(camera.OpenPreviewWindow(), 1);
     ShootAndDraw();
     ExpectOneToOne(*camera::FramePipelineTestPeer::Image24(camera));
+  }
+}
+
+// Without a window to draw in (none opened, or one hidden), the deep modes' pictures are not
+// converted for it: the 8 and 24-bit images keep what they had. A visible window gets them.
+TEST_F(PreviewWindows, OnlyAWindowToDrawInHasThePictureConvertedForIt) {
+  enum class Window { kNone, kHidden, kVisible };
+  for (const Window window : {Window::kNone, Window::kHidden, Window::kVisible}) {
+    for (const int32_t bits : {16, 32, 48, 64}) {
+      ASSERT_EQ(camera.SetColorMode(bits), 1);
+      if (window != Window::kNone) {
+        ASSERT_EQ(camera.OpenPreviewWindow(), 1);
+        ASSERT_TRUE(tv::ShowWindow(camera::PreviewWindowTestPeer::Window(camera),
+                                   window == Window::kVisible));
+      }
+      ShootAndDraw();
+      const CDibImage& picture = bits == 16 ? *camera::FramePipelineTestPeer::Image8(camera)
+                                            : *camera::FramePipelineTestPeer::Image24(camera);
+      std::memset(picture.Bits(), 0x5A, static_cast<size_t>(picture.PixelBytes()));
+      {
+        tv::CsLock lock(camera::FramePipelineTestPeer::FrameLock(camera));
+        camera.DrawFrame();
+      }
+      const bool untouched = std::all_of(picture.Bits(), picture.Bits() + picture.PixelBytes(),
+                                         [](uint8_t byte) { return byte == 0x5A; });
+      EXPECT_EQ(untouched, window != Window::kVisible)
+          << bits << " bits, window " << static_cast<int>(window);
+    }
   }
 }
 
