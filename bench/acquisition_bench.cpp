@@ -1,9 +1,13 @@
 // Frames per second that Tavro_CallBackPreview delivers at full frame (1600 x 1200) from the
 // simulated camera making frames as fast as it can, in the 8, 24 and 48-bit colour modes: the
 // whole road of a frame from the transfer to the caller's buffer and the frame message, with
-// and without the default top-level preview window to draw into.
+// and without the default top-level preview window to draw into, at the stored default wait
+// time between polls (a fresh registry's) and at wait time 0. Before it times, each case checks
+// that the first frame the preview delivers is the picture a snapshot of the same still scene
+// gives.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <vector>
 
 #include "isolated_settings.h"
@@ -18,6 +22,7 @@ constexpr int kHeight = 1200;
 void BM_CallBackPreviewFullFrame(benchmark::State& state) {
   const int32_t bits = static_cast<int32_t>(state.range(0));
   const bool drawn = state.range(1) != 0;
+  const bool storedWait = state.range(2) != 0;
   tv::camsim::Config config;
   config.rate = tv::camsim::Rate::kMax;
   config.scene = tv::camsim::Scene::StillBars();
@@ -27,19 +32,30 @@ void BM_CallBackPreviewFullFrame(benchmark::State& state) {
   const HWND frameWindow = TvCreateMessageWindow();
   const uint32_t handle = Tavro_Initialize(appWindow);
   const int bytesPerPixel = bits / 8;
-  std::vector<uint8_t> buffer(std::size_t{kHeight} * ((kWidth * bytesPerPixel + 3) & ~3));
-  const bool started =
+  const auto size = std::size_t{kHeight} * ((kWidth * bytesPerPixel + 3) & ~3);
+  std::vector<uint8_t> buffer(size), snapshot(size);
+  const bool ready =
       Tavro_SetCaptureWindowEx(handle, kWidth, 0, kWidth, kHeight, 0, kHeight) == 1 &&
-      Tavro_SetColorMode(handle, bits) == 1 &&
+      Tavro_SetColorMode(handle, bits) == 1 && (storedWait || Tavro_SetWaitTime(handle, 0) == 1) &&
       (drawn || Tavro_SetPreviewWindow(handle, nullptr, 0, 0, 0, 0) == 1) &&
-      Tavro_CallBackPreview(handle, frameWindow, buffer.data(), static_cast<int32_t>(buffer.size()),
-                            1) == 1;
-  if (!started) state.SkipWithError("preview did not start");
-
+      Tavro_SnapShot(handle, snapshot.data(), static_cast<int32_t>(size), 1) == 1;
+  const int32_t waitMs = Tavro_GetWaitTime(handle);
+  const bool started = ready && Tavro_CallBackPreview(handle, frameWindow, buffer.data(),
+                                                      static_cast<int32_t>(size), 1) == 1;
   TvMessage message{};
+  const auto nextFrame = [&] {
+    return TvGetMessage(&message, frameWindow, 20000) == 1 && message.wParam != 0;
+  };
+  if (!started) {
+    state.SkipWithError("preview did not start");
+  } else if (!nextFrame()) {
+    state.SkipWithError("no frame delivered");
+  } else if (std::memcmp(buffer.data(), snapshot.data(), size) != 0) {
+    state.SkipWithError("the preview's frame is not the snapshot's picture");
+  }
+
   for (auto _ : state) {
-    if (!started) break;
-    if (TvGetMessage(&message, frameWindow, 20000) != 1 || message.wParam == 0) {
+    if (!nextFrame()) {
       state.SkipWithError("no frame delivered");
       break;
     }
@@ -50,7 +66,8 @@ void BM_CallBackPreviewFullFrame(benchmark::State& state) {
   TvDestroyWindow(frameWindow);
   TvDestroyWindow(appWindow);
 
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * buffer.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+  state.counters["wait_ms"] = waitMs;
   state.counters["fps"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -58,8 +75,8 @@ void BM_CallBackPreviewFullFrame(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_CallBackPreviewFullFrame)
-    ->ArgNames({"bits", "window"})
-    ->ArgsProduct({{8, 24, 48}, {0, 1}})
+    ->ArgNames({"bits", "window", "stored_wait"})
+    ->ArgsProduct({{8, 24, 48}, {0, 1}, {1, 0}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

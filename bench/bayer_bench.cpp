@@ -1,12 +1,17 @@
-// Cost of the Bayer conversion of a full 1600 x 1200 frame, 8 -> 24 and 16 -> 48 bits, next to
-// OpenCV's bilinear Bayer-to-BGR conversion of the same frames on one thread when OpenCV is there.
-// After the table, each pair is printed as a ratio (our time / OpenCV's time).
+// Cost of the Bayer conversion of a full 1600 x 1200 frame, 8 -> 24 and 16 -> 48 bits, on one
+// thread and on the process's frame threads, next to OpenCV's bilinear Bayer-to-BGR conversion of
+// the same frames with the same number of threads when OpenCV is there. Before it times, the
+// library's conversion is checked against its one-thread reference. After the table, each pair
+// is printed as a ratio (our time / OpenCV's time).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
+#include "frame_threads.h"
 #include "imaging/bayer_conversion.h"
 #include "ratio_reporter.h"
 
@@ -57,14 +62,22 @@ Frames& SixteenBit() {
 }
 
 void ConvertWithLibrary(benchmark::State& state, Frames& frames) {
+  const auto threads = static_cast<int32_t>(state.range(0));
   const auto bytesPerSample = static_cast<uint16_t>(frames.bytesPerSample);
   const imaging::PixelPlane raw{frames.raw.data(), kWidth, kHeight, frames.rawStride,
                                 bytesPerSample};
   const imaging::PixelPlane dest{frames.colour.data(), kWidth, kHeight, frames.colourStride,
                                  static_cast<uint16_t>(3 * bytesPerSample)};
   const imaging::BayerConversion settings{3, false, false, 120, 100, 90};
+  const auto convert = [&] { imaging::ConvertBayerFrame(dest, raw, settings); };
+  const auto fill = [&](uint8_t byte) {
+    std::fill(frames.colour.begin(), frames.colour.end(), byte);
+  };
+  const auto output = [&] { return std::pair(frames.colour.data(), frames.colour.size()); };
+  if (!bench::MatchesReference(state, threads, fill, convert, output)) return;
+  const bench::FrameThreads timed(threads);
   for (auto _ : state) {
-    imaging::ConvertBayerFrame(dest, raw, settings);
+    convert();
     benchmark::DoNotOptimize(frames.colour.data());
     benchmark::ClobberMemory();
   }
@@ -74,8 +87,14 @@ void ConvertWithLibrary(benchmark::State& state, Frames& frames) {
 void BM_Library(benchmark::State& state, Frames& (*frames)()) {
   ConvertWithLibrary(state, frames());
 }
-BENCHMARK_CAPTURE(BM_Library, Bayer8To24, EightBit)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Library, Bayer16To48, SixteenBit)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Library, Bayer8To24, EightBit)
+    ->ArgName("threads")
+    ->ArgsProduct({bench::ThreadCounts()})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Library, Bayer16To48, SixteenBit)
+    ->ArgName("threads")
+    ->ArgsProduct({bench::ThreadCounts()})
+    ->Unit(benchmark::kMillisecond);
 
 #ifdef TAVRO_HAVE_OPENCV
 void ConvertWithOpenCv(benchmark::State& state, Frames& frames) {
@@ -83,6 +102,7 @@ void ConvertWithOpenCv(benchmark::State& state, Frames& frames) {
   const int colourType = frames.bytesPerSample == 1 ? CV_8UC3 : CV_16UC3;
   const cv::Mat raw(kHeight, kWidth, rawType, frames.raw.data(), frames.rawStride);
   cv::Mat colour(kHeight, kWidth, colourType, frames.colour.data(), frames.colourStride);
+  const bench::OpenCvThreads threads(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     // The layout does not change the cost of either conversion.
     cv::cvtColor(raw, colour, cv::COLOR_BayerGR2BGR);
@@ -93,8 +113,14 @@ void ConvertWithOpenCv(benchmark::State& state, Frames& frames) {
 }
 
 void BM_OpenCv(benchmark::State& state, Frames& (*frames)()) { ConvertWithOpenCv(state, frames()); }
-BENCHMARK_CAPTURE(BM_OpenCv, Bayer8To24, EightBit)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OpenCv, Bayer16To48, SixteenBit)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenCv, Bayer8To24, EightBit)
+    ->ArgName("threads")
+    ->ArgsProduct({bench::ThreadCounts()})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenCv, Bayer16To48, SixteenBit)
+    ->ArgName("threads")
+    ->ArgsProduct({bench::ThreadCounts()})
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

@@ -2,14 +2,19 @@
 // closest OpenCV operation on one thread when OpenCV is there: brightness against a saturating
 // scale (convertScaleAbs, convertTo for 16 bits), contrast and gamma against a table (LUT, 8 bits
 // only), sharpness against a 4 x 4 box blur plus weighted sum, hue and saturation against a round
-// trip through HSV (8 bits only). After the table each pair is printed as a ratio.
+// trip through HSV (8 bits only). Each runs on one thread and on the process's frame threads,
+// OpenCV with the same number; before it times, each filter's output is checked against its
+// one-thread reference. After the table each pair is printed as a ratio.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "frame_threads.h"
 #include "imaging/filters/brightness.h"
 #include "imaging/filters/contrast.h"
 #include "imaging/filters/filter_blocks.h"
@@ -70,17 +75,31 @@ Picture& Grey8() {
 }
 
 // Runs a kernel over the whole picture as the pipeline does: in place, or from the copy for
-// sharpness. Repeated runs change the picture, which does not change the cost per run.
+// sharpness. Repeated runs change the picture, which does not change the cost per run; the check
+// against the reference starts from the picture as made and leaves it so.
 template <typename Block>
 void RunKernel(benchmark::State& state, imaging::RasterKernel kernel, Picture& picture, Block block,
                bool fromCopy) {
+  const auto threads = static_cast<int32_t>(state.range(0));
   Block* pointer = &block;
   imaging::HueSaturationTables tables;
   const RECT rect{0, 0, kWidth, kHeight};
   const uint8_t* source = fromCopy ? picture.copy.data() : picture.pixels.data();
-  for (auto _ : state) {
+  const auto run = [&] {
     kernel(picture.pixels.data(), source, &rect, 0, 0, picture.bytesPerPixel, picture.bytesPerPixel,
            picture.stride, picture.stride, &pointer, &tables);
+  };
+  const std::vector<uint8_t> made = picture.pixels;
+  // Every kernel starts from the picture as made: in place it is the input, and sharpness,
+  // which reads the copy, leaves the picture's border rows and columns as they are.
+  const auto prepare = [&](uint8_t) { picture.pixels = made; };
+  const auto output = [&] { return std::pair(picture.pixels.data(), picture.pixels.size()); };
+  const bool matches = bench::MatchesReference(state, threads, prepare, run, output);
+  picture.pixels = made;
+  if (!matches) return;
+  const bench::FrameThreads timed(threads);
+  for (auto _ : state) {
+    run();
     benchmark::DoNotOptimize(picture.pixels.data());
     benchmark::ClobberMemory();
   }
@@ -103,24 +122,49 @@ void BM_LibraryGrayGain(benchmark::State& state, Picture* picture) {
 }
 
 BENCHMARK_CAPTURE(BM_Library, Brightness24, BrightnessRgb24, &Colour24(), 40)
+    ->ArgName("threads")
+    ->ArgsProduct({bench::ThreadCounts()})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Library, Brightness48, BrightnessRgb48, &Colour48(), 40)
+    ->ArgName("threads")
+    ->ArgsProduct({bench::ThreadCounts()})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Library, Contrast24, ContrastRgb24, &Colour24(), 50)
+    ->ArgName("threads")
+    ->ArgsProduct({bench::ThreadCounts()})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Library, Contrast48, ContrastRgb48, &Colour48(), 50)
+    ->ArgName("threads")
+    ->ArgsProduct({bench::ThreadCounts()})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Library, Gamma24, GammaRgb24, &Colour24(), 70)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Library, Gamma48, GammaRgb48, &Colour48(), 70)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Library, Gamma24, GammaRgb24, &Colour24(), 70)
+    ->ArgName("threads")
+    ->ArgsProduct({bench::ThreadCounts()})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Library, Gamma48, GammaRgb48, &Colour48(), 70)
+    ->ArgName("threads")
+    ->ArgsProduct({bench::ThreadCounts()})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LibrarySharpen, Sharpen24, SharpenRgb24, &Colour24())
+    ->ArgName("threads")
+    ->ArgsProduct({bench::ThreadCounts()})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LibrarySharpen, Sharpen48, SharpenRgb48, &Colour48())
+    ->ArgName("threads")
+    ->ArgsProduct({bench::ThreadCounts()})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LibraryHue, HueSaturation24, HueSaturationRgb24, &Colour24())
+    ->ArgName("threads")
+    ->ArgsProduct({bench::ThreadCounts()})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LibraryHue, HueSaturation48, HueSaturationRgb48, &Colour48())
+    ->ArgName("threads")
+    ->ArgsProduct({bench::ThreadCounts()})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_LibraryGrayGain, GrayGainOffset8, &Grey8())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LibraryGrayGain, GrayGainOffset8, &Grey8())
+    ->ArgName("threads")
+    ->ArgsProduct({bench::ThreadCounts()})
+    ->Unit(benchmark::kMillisecond);
 
 #ifdef TAVRO_HAVE_OPENCV
 cv::Mat MatOf(Picture& picture, std::vector<uint8_t>& pixels, int type) {
@@ -135,6 +179,7 @@ template <typename Operation>
 void RunOpenCv(benchmark::State& state, Picture& picture, Operation operation) {
   cv::Mat image = MatOf(picture, picture.pixels, TypeOf(picture));
   cv::Mat copy = MatOf(picture, picture.copy, TypeOf(picture));
+  const bench::OpenCvThreads threads(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     operation(image, copy);
     benchmark::DoNotOptimize(image.data);
@@ -176,14 +221,38 @@ void BM_OpenCvHsv(benchmark::State& state, Picture* picture) {
   });
 }
 
-BENCHMARK_CAPTURE(BM_OpenCvScale, Brightness24, &Colour24())->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OpenCvScale, Brightness48, &Colour48())->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OpenCvLut, Contrast24, &Colour24())->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OpenCvLut, Gamma24, &Colour24())->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OpenCvSharpen, Sharpen24, &Colour24())->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OpenCvSharpen, Sharpen48, &Colour48())->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OpenCvHsv, HueSaturation24, &Colour24())->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OpenCvScale, GrayGainOffset8, &Grey8())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenCvScale, Brightness24, &Colour24())
+    ->ArgName("threads")
+    ->ArgsProduct({bench::ThreadCounts()})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenCvScale, Brightness48, &Colour48())
+    ->ArgName("threads")
+    ->ArgsProduct({bench::ThreadCounts()})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenCvLut, Contrast24, &Colour24())
+    ->ArgName("threads")
+    ->ArgsProduct({bench::ThreadCounts()})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenCvLut, Gamma24, &Colour24())
+    ->ArgName("threads")
+    ->ArgsProduct({bench::ThreadCounts()})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenCvSharpen, Sharpen24, &Colour24())
+    ->ArgName("threads")
+    ->ArgsProduct({bench::ThreadCounts()})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenCvSharpen, Sharpen48, &Colour48())
+    ->ArgName("threads")
+    ->ArgsProduct({bench::ThreadCounts()})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenCvHsv, HueSaturation24, &Colour24())
+    ->ArgName("threads")
+    ->ArgsProduct({bench::ThreadCounts()})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenCvScale, GrayGainOffset8, &Grey8())
+    ->ArgName("threads")
+    ->ArgsProduct({bench::ThreadCounts()})
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

@@ -1,12 +1,16 @@
 // Saving a 1600 x 1200 x 24-bit frame with WriteImageFile, per format, next to the same encoding
 // done directly with the format's library (or one plain write for BMP and raw) from a buffer
 // already in the layout the file needs. The "ratio" counter is library time / direct time: what
-// the library's own conversions and temporary buffers cost on top of the encoder.
+// the library's own conversions and temporary buffers cost on top of the encoder. Before it
+// times, each format checks that both ways write the same file, byte for byte.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -86,11 +90,41 @@ const std::vector<uint8_t>& PreparedRgb() {
   return rgb;
 }
 
-void DirectWrite(const std::string& path, const void* header, size_t headerBytes) {
+// The picture as a bitmap file holds it: the last stored row first.
+const std::vector<uint8_t>& BottomUpRows() {
+  static const std::vector<uint8_t> rows = [] {
+    const CDibImage& frame = Frame();
+    std::vector<uint8_t> out(static_cast<size_t>(frame.PixelBytes()));
+    for (int y = 0; y < kHeight; ++y) {
+      std::copy_n(frame.Bits() + static_cast<size_t>(kHeight - 1 - y) * frame.Stride(),
+                  frame.Stride(), out.data() + static_cast<size_t>(y) * frame.Stride());
+    }
+    return out;
+  }();
+  return rows;
+}
+
+void DirectWrite(const std::string& path, const void* header, size_t headerBytes,
+                 const uint8_t* pixels) {
   FILE* file = std::fopen(path.c_str(), "wb");
   if (headerBytes) std::fwrite(header, 1, headerBytes, file);
-  std::fwrite(Frame().Bits(), 1, static_cast<size_t>(Frame().PixelBytes()), file);
+  std::fwrite(pixels, 1, static_cast<size_t>(Frame().PixelBytes()), file);
   std::fclose(file);
+}
+
+// The bitmap file's two headers, as the library writes them for this frame.
+std::vector<uint8_t> BmpHeaders() {
+  const CDibImage& frame = Frame();
+  const auto put32 = [](std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  std::vector<uint8_t> header = {'B', 'M'};
+  put32(header, static_cast<uint32_t>(54 + frame.PixelBytes()));
+  put32(header, 0);
+  put32(header, 54);
+  const auto* info = reinterpret_cast<const uint8_t*>(&frame.m_info.bmiHeader);
+  header.insert(header.end(), info, info + sizeof frame.m_info.bmiHeader);
+  return header;
 }
 
 void DirectJpeg(const std::string& path, int quality) {
@@ -153,12 +187,12 @@ void DirectTiff(const std::string& path) {
 void Direct(int format, const std::string& path) {
   switch (format) {
     case output::kImageFileBmp: {
-      const uint8_t header[54] = {'B', 'M'};  // the same byte count as the library's headers
-      DirectWrite(path, header, sizeof header);
+      static const std::vector<uint8_t> headers = BmpHeaders();
+      DirectWrite(path, headers.data(), headers.size(), BottomUpRows().data());
       break;
     }
     case output::kImageFileRaw:
-      DirectWrite(path, nullptr, 0);
+      DirectWrite(path, nullptr, 0, Frame().Bits());
       break;
     case output::kImageFileJpeg100:
       DirectJpeg(path, 100);
@@ -182,6 +216,11 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+std::vector<char> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 // Each iteration saves once through the library (the measured time) and once directly.
 void BM_WriteImageFile(benchmark::State& state) {
   const int format = static_cast<int>(state.range(0));
@@ -189,6 +228,17 @@ void BM_WriteImageFile(benchmark::State& state) {
   const std::string direct = ScratchDir().Path("direct_" + std::to_string(format));
   const CDibImage& frame = Frame();
   PreparedRgb();
+  BottomUpRows();
+  Direct(format, direct);
+  if (WriteImageFile(library.c_str(), &frame, format, 10) != 1) {
+    state.SkipWithError("save failed");
+    return;
+  }
+  const std::vector<char> written = FileBytes(library);
+  if (written.empty() || written != FileBytes(direct)) {
+    state.SkipWithError("the library's file is not the direct encoder's");
+    return;
+  }
   double librarySeconds = 0, directSeconds = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();

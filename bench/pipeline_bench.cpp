@@ -4,14 +4,19 @@
 // the demosaic alone, and the demosaic followed by an HSV round trip, two table lookups, a 4 x 4
 // box blur with a weighted sum and a saturating scale (OpenCV's HSV and table lookups do not take
 // 16-bit pictures: there two saturating scales stand for gamma and contrast, and the hue step is
-// left out). After the table each pair is printed as a ratio.
+// left out). Both run on one thread and on the process's frame threads (OpenCV with the same
+// number); before it times, the library's result is checked against its one-thread reference.
+// After the table each pair is printed as a ratio.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <utility>
 
 #include "camera/frame_pipeline.h"
+#include "frame_threads.h"
 #include "imaging/dib_image.h"
 #include "ratio_reporter.h"
 
@@ -77,24 +82,45 @@ class PipelineCamera {
 };
 
 void BM_LibraryProcessFrame(benchmark::State& state, int bitsPerPixel, bool filters) {
+  const auto threads = static_cast<int32_t>(state.range(0));
   PipelineCamera pipeline(bitsPerPixel);
-  if (pipeline.pipeline.ImageForMode()->Bits() == nullptr) {
+  CDibImage* result = pipeline.pipeline.ImageForMode();
+  if (result->Bits() == nullptr) {
     state.SkipWithError("no image buffers");
     return;
   }
   if (filters) pipeline.FiltersOn();
+  const auto fill = [&](uint8_t byte) { std::fill_n(result->Bits(), result->PixelBytes(), byte); };
+  const auto process = [&] { pipeline.pipeline.ProcessFrame(); };
+  const auto output = [&] {
+    return std::pair(result->Bits(), static_cast<size_t>(result->PixelBytes()));
+  };
+  if (!bench::MatchesReference(state, threads, fill, process, output)) return;
+  const bench::FrameThreads timed(threads);
   for (auto _ : state) {
-    pipeline.pipeline.ProcessFrame();
-    benchmark::DoNotOptimize(pipeline.pipeline.ImageForMode()->Bits());
+    process();
+    benchmark::DoNotOptimize(result->Bits());
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
-BENCHMARK_CAPTURE(BM_LibraryProcessFrame, Neutral24, 24, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_LibraryProcessFrame, Neutral48, 48, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_LibraryProcessFrame, Filtered24, 24, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_LibraryProcessFrame, Filtered48, 48, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LibraryProcessFrame, Neutral24, 24, false)
+    ->ArgName("threads")
+    ->ArgsProduct({bench::ThreadCounts()})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LibraryProcessFrame, Neutral48, 48, false)
+    ->ArgName("threads")
+    ->ArgsProduct({bench::ThreadCounts()})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LibraryProcessFrame, Filtered24, 24, true)
+    ->ArgName("threads")
+    ->ArgsProduct({bench::ThreadCounts()})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LibraryProcessFrame, Filtered48, 48, true)
+    ->ArgName("threads")
+    ->ArgsProduct({bench::ThreadCounts()})
+    ->Unit(benchmark::kMillisecond);
 
 #ifdef TAVRO_HAVE_OPENCV
 void BM_OpenCvProcessFrame(benchmark::State& state, int bitsPerPixel, bool filters) {
@@ -106,6 +132,7 @@ void BM_OpenCvProcessFrame(benchmark::State& state, int bitsPerPixel, bool filte
   cv::Mat picture, copy, hsv, mean;
   cv::Mat table(1, 256, CV_8U);
   for (int i = 0; i < 256; ++i) table.at<uint8_t>(i) = static_cast<uint8_t>(255 - i);
+  const bench::OpenCvThreads threads(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     cv::cvtColor(bayer, picture, cv::COLOR_BayerGR2BGR);
     if (filters && !sixteenBit) {
@@ -129,10 +156,22 @@ void BM_OpenCvProcessFrame(benchmark::State& state, int bitsPerPixel, bool filte
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
-BENCHMARK_CAPTURE(BM_OpenCvProcessFrame, Neutral24, 24, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OpenCvProcessFrame, Neutral48, 48, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OpenCvProcessFrame, Filtered24, 24, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OpenCvProcessFrame, Filtered48, 48, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenCvProcessFrame, Neutral24, 24, false)
+    ->ArgName("threads")
+    ->ArgsProduct({bench::ThreadCounts()})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenCvProcessFrame, Neutral48, 48, false)
+    ->ArgName("threads")
+    ->ArgsProduct({bench::ThreadCounts()})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenCvProcessFrame, Filtered24, 24, true)
+    ->ArgName("threads")
+    ->ArgsProduct({bench::ThreadCounts()})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenCvProcessFrame, Filtered48, 48, true)
+    ->ArgName("threads")
+    ->ArgsProduct({bench::ThreadCounts()})
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

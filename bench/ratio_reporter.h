@@ -45,7 +45,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> openCv_;
 };
 
-// The whole main(): OpenCV on one thread, as the library works, then the runs and the ratios.
+#ifdef TAVRO_HAVE_OPENCV
+// OpenCV on this many threads while the object lives (one unless a case says otherwise).
+class OpenCvThreads {
+ public:
+  explicit OpenCvThreads(int threads) { cv::setNumThreads(threads == 1 ? 0 : threads); }
+  ~OpenCvThreads() { cv::setNumThreads(0); }
+  OpenCvThreads(const OpenCvThreads&) = delete;
+  OpenCvThreads& operator=(const OpenCvThreads&) = delete;
+};
+#endif
+
+// The whole main(): OpenCV on one thread unless a case sets its own count, then the runs and the
+// ratios.
 inline int RunWithRatios(int argc, char** argv) {
 #ifdef TAVRO_HAVE_OPENCV
   cv::setNumThreads(0);
