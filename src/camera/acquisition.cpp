@@ -217,20 +217,44 @@ int Acquisition::Trigger(HWND frameWindow, uint8_t* buffer, int32_t size, int32_
   }
   if (!m_preview.Open()) return 0;
   SetFrameTarget(frameWindow, buffer, size, topDown);
-  if (!PrepareAcquisition()) {
+  if (!PrepareTrigger()) {
     Close();
     m_errors.Report(ErrNotAvailable);
     return 0;
   }
   m_nMode = kModeTrigger;
-  m_nTriggerTimeout = device::kDefaultTriggerWaitMs;
-  Driver()->SetTriggerWait(m_nTriggerTimeout);
-  Driver()->SetTriggerMode(1);
   if (!StartWorker()) {
     Close();
     m_errors.Report(ErrThreadCreate);
     return 0;
   }
+  return 1;
+}
+
+bool Acquisition::PrepareTrigger() {
+  if (!PrepareAcquisition()) return false;
+  m_nTriggerTimeout = device::kDefaultTriggerWaitMs;
+  Driver()->SetTriggerWait(m_nTriggerTimeout);
+  Driver()->SetTriggerMode(1);
+  return true;
+}
+
+void Acquisition::PauseTrigger() {
+  m_hTriggerPaused.Reset();
+  m_nRun = 2;
+  Driver()->CancelShot();
+  m_hTriggerPaused.Wait(tv::kInfinite);
+  // The cancel would hold for every later shot until the handle is closed.
+  Driver()->CloseShotHandle();
+}
+
+int Acquisition::ResumeTrigger(bool prepareAgain) {
+  if (prepareAgain && !PrepareTrigger()) {
+    Close();
+    m_errors.Report(ErrNotAvailable);
+    return 0;
+  }
+  m_nRun = 1;
   return 1;
 }
 

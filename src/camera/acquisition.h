@@ -46,6 +46,7 @@ class Acquisition {
   Acquisition& operator=(const Acquisition&) = delete;
 
   bool Running() const { return m_nMode.load() != kModeIdle; }
+  int32_t Mode() const { return m_nMode.load(); }
   bool Recording() const { return m_recorder.IsRecording(); }
 
   // Continuous acquisition (mode 1); 1 at once when it already runs.
@@ -64,6 +65,23 @@ class Acquisition {
   int Trigger(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t topDown);
   // Back to idle: preview window, workers, recording, shot handle and window class. Always 1.
   int Close();
+  // Trigger mode only. The worker stops taking shots: a shot waiting for its trigger is
+  // cancelled, and the call returns once the worker is between shots. No frame is delivered from
+  // then on until ResumeTrigger (a trigger meanwhile is held by the camera, as when no shot
+  // waits). A stop ends the pause as any other.
+  void PauseTrigger();
+  // The paused worker takes shots again. With prepareAgain, for a video format or capture window
+  // changed meanwhile, the sensor and image buffers are first prepared again as Trigger does;
+  // when that fails the camera is closed, code 1 reported and 0 returned.
+  int ResumeTrigger(bool prepareAgain);
+  // Where frames go: the application's frame window and buffer, all null and 0 for none.
+  struct FrameTarget {
+    HWND window;
+    uint8_t* buffer;
+    int32_t size;
+    int32_t topDown;
+  };
+  FrameTarget CurrentFrameTarget();
   // Copies the current output image, whatever it holds.
   int GetImage(uint8_t* buffer, int32_t size, int32_t topDown);
   // Whether a frame has been processed since the last Close; under the frame lock.
@@ -90,6 +108,8 @@ class Acquisition {
   // Starts the worker with a fresh done event; false, with nothing left behind, when the event
   // or the thread cannot be made.
   bool StartWorker();
+  // PrepareAcquisition, then the sensor in trigger mode with the default trigger wait.
+  bool PrepareTrigger();
   void JoinWorker();
   void AcquisitionThread();
   void PreviewLoop();
@@ -125,7 +145,15 @@ class Acquisition {
   ErrorReporter& m_errors;
 
   std::atomic<int32_t> m_nMode{kModeIdle};
-  std::atomic<int32_t> m_nRun{0};  // 0 stop, 1 run, 2 pause
+  // The worker's run state: 0 stop, 1 run, 2 pause (trigger loop only). Only StopPreview
+  // (0), a start (1) and PauseTrigger and ResumeTrigger (2, 1) set it, under the operation
+  // lock; the worker reads it between frames and sets 0 itself only when the stream fails.
+  // Setting 2 alone is no pause, since a shot may be in flight: PauseTrigger cancels it and waits
+  // for m_hTriggerPaused, which the worker sets whenever it passes a check of the state that is
+  // not 1 (so no shot of it is under way and none starts) and as it ends; PauseTrigger resets it
+  // before it sets 2, so a set seen afterwards always comes from such a pass.
+  std::atomic<int32_t> m_nRun{0};
+  tv::Event m_hTriggerPaused{true, false};
   std::unique_ptr<tv::Thread> m_hAcqThread;
   uint32_t m_dwAcqThreadId = 0;
   // Set by the worker as its last act.

@@ -24,6 +24,8 @@ void Acquisition::AcquisitionThread() {
   } else {
     PreviewLoop();
   }
+  // A pause waiting for this worker need not wait for a pass that never comes.
+  m_hTriggerPaused.Set();
   m_hAcqDone->Set();
 }
 
@@ -67,6 +69,7 @@ void Acquisition::DeliverPreviewFrame() {
 void Acquisition::TriggerLoop() {
   while (m_nRun != 0) {
     if (m_nRun != 1) {
+      m_hTriggerPaused.Set();
       if (m_hStopWorkers.Wait(kPausePollMs)) break;
       continue;
     }

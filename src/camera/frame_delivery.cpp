@@ -27,6 +27,11 @@ void Acquisition::SetFrameTarget(HWND frameWindow, uint8_t* buffer, int32_t size
     tv::WithdrawMessages(previous, &m_frameRecords);
 }
 
+Acquisition::FrameTarget Acquisition::CurrentFrameTarget() {
+  tv::CsLock lock(m_pipeline.FrameLock());
+  return {m_hCallbackWnd, m_pUserBuffer, m_nUserBufferSize, m_bTopDown};
+}
+
 bool Acquisition::CopyOutFrame(int (CKLVSdkLib::*copy)(uint8_t*, std::size_t)) {
   CDibImage* raw = m_pipeline.RawImageForMode();
   if (raw == nullptr ||

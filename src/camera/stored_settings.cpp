@@ -53,12 +53,12 @@ void StoredSettings::SaveDeviceSettings(int device) {
   settings::SaveGraySettings(device, m_filter);
 }
 
-int StoredSettings::LoadPresetTable(int cameraNo, settings::PRESETTABLE& table) {
-  return settings::LoadPresetTable(cameraNo, table);
+int StoredSettings::LoadPresetTable(int device, settings::PRESETTABLE& table) {
+  return settings::LoadPresetTable(device, table);
 }
 
-int StoredSettings::SavePresetTable(int cameraNo, const settings::PRESETTABLE& table) {
-  return settings::SavePresetTable(cameraNo, table);
+int StoredSettings::SavePresetTable(int device, const settings::PRESETTABLE& table) {
+  return settings::SavePresetTable(device, table);
 }
 
 int StoredSettings::LoadConfigFile(const char* name) {

@@ -16,8 +16,9 @@ namespace camera {
 // The camera's side of the stored settings and of configuration files: which part of the camera
 // each settings group fills, and the driver updates that follow a load. Nothing here reports to
 // the application except a wide file name that does not convert; a store that is missing or
-// cannot be used leaves the defaults described with each operation. The video format and the
-// presets belong to a camera number, the analog, filter and grey groups to a device number.
+// cannot be used leaves the defaults described with each operation. The camera's video format
+// and capture window are loaded for a camera number; the analog, filter and grey groups and the
+// camera dialog's preset table belong to a device number.
 //
 // Threads: loads and saves run on application threads, and the analog and filter blocks are
 // read and written here only while no worker runs (Init, destruction, a device switch, which
@@ -40,8 +41,8 @@ class StoredSettings {
   // The analog, filter and grey groups.
   void SaveDeviceSettings(int device);
   // Every preset with the selection and the video format, for the camera dialog.
-  int LoadPresetTable(int cameraNo, settings::PRESETTABLE& table);
-  int SavePresetTable(int cameraNo, const settings::PRESETTABLE& table);
+  int LoadPresetTable(int device, settings::PRESETTABLE& table);
+  int SavePresetTable(int device, const settings::PRESETTABLE& table);
 
   // Replaces m_configData with the records of the file; 0, with the list as it was, when the
   // file cannot be read whole.

@@ -11,6 +11,7 @@
 #include "camera/capture_window.h"
 #include "camera/device_requests.h"
 #include "camera/device_selection.h"
+#include "camera/dialog_slot.h"
 #include "camera/error_reporter.h"
 #include "camera/exposure_time.h"
 #include "camera/frame_pipeline.h"
@@ -87,6 +88,7 @@ class CTavro {
                               [this] { return m_pipeline.ImageForMode(); }};
   camera::Acquisition m_acquisition{m_device,   m_format,  m_window,   m_exposure,
                                     m_pipeline, m_preview, m_recorder, m_errors};
+  camera::DialogSlot m_cameraDialog;
 
   friend struct CTavroTestPeer;
 
@@ -230,11 +232,14 @@ class CTavro {
     return m_settings.LoadCaptureWindowPreset(m_selection.CameraNumber());
   }
   int LoadVideoSettings() { return m_settings.LoadVideoSettings(m_selection.CameraNumber()); }
-  int LoadPresetTable(settings::PRESETTABLE& table) {
-    return m_settings.LoadPresetTable(m_selection.CameraNumber(), table);
+  // The camera dialog's presets and video format, stored under a device number (the driver's
+  // selected device, which differs from the camera number after EnumDevice resets the driver's
+  // index).
+  int LoadPresetTable(int device, settings::PRESETTABLE& table) {
+    return m_settings.LoadPresetTable(device, table);
   }
-  int SavePresetTable(const settings::PRESETTABLE& table) {
-    return m_settings.SavePresetTable(m_selection.CameraNumber(), table);
+  int SavePresetTable(int device, const settings::PRESETTABLE& table) {
+    return m_settings.SavePresetTable(device, table);
   }
   // The analog, filter and grey groups of device.
   void LoadDeviceSettings(int device) { m_settings.LoadDeviceSettings(device); }
@@ -316,6 +321,11 @@ class CTavro {
   // pauses) acquisition and reloads the video format when it ends, so other state-changing calls
   // wait for it. The analog and image dialogs take it only while they open and close; while they
   // are open acquisition goes on, and other calls come in between the dialog's own changes.
+  // The camera dialog: one per camera may be open at a time, a second opening meanwhile is 0
+  // with code 1. Preview and capture are stopped and trigger mode paused while it is open; after
+  // OK the capture window and video format are reloaded from the store. Acquisition then goes on
+  // in the mode it was in, a callback preview with its frame target, trigger mode prepared again
+  // for the reloaded settings.
   int SetCameraDlg(HWND parent, uint32_t owner);
   int SetAnalogDlg(HWND parent, uint32_t owner);
   int SetImageDlg(HWND parent, uint32_t owner);

@@ -16,6 +16,8 @@ struct CAPTUREWINDOW {
   int32_t nStartH;
   int32_t nStartV;
   int32_t nBufferCount;
+
+  bool operator==(const CAPTUREWINDOW&) const = default;
 };
 
 struct VIDEOSETTINGS {
