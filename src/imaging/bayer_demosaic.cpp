@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <cstring>
 
+#include "imaging/bayer_demosaic_avx2.h"
 #include "imaging/bayer_layout.h"
 #include "imaging/pixel_rows.h"
 #include "imaging/row_bands.h"
+#include "imaging/simd_path.h"
 
 namespace imaging {
 namespace {
@@ -254,13 +256,47 @@ void ConvertInteriorChunk(const Frame& frame, int32_t j, int32_t first, SourceSt
   std::memcpy(out, laidOut, sizeof laidOut);
 }
 
+// The AVX2 path of interior row j of tightly packed pixels; false when it leaves the row to the
+// plain path.
+template <typename Sample>
+bool ConvertVectorRow(const Frame& frame, int32_t j) {
+#if defined(__x86_64__)
+  const auto row = [&](int32_t offset) {
+    return frame.SourceRow(j + offset) + static_cast<ptrdiff_t>(frame.left) * sizeof(Sample);
+  };
+  const avx2::DemosaicRow vectorRow{
+      row(-2),
+      row(-1),
+      row(0),
+      row(1),
+      frame.DestRow(j) + static_cast<ptrdiff_t>(frame.x) * 3 * sizeof(Sample),
+      frame.width,
+      frame.layout.IsRedRow(frame.top + j),
+      frame.layout.IsRedColumn(frame.left),
+      frame.gains.red,
+      frame.gains.blue};
+  if constexpr (sizeof(Sample) == 1) {
+    avx2::DemosaicRow8To24(vectorRow);
+    return true;
+  } else {
+    return avx2::DemosaicRow16To48(vectorRow);
+  }
+#else
+  return false;
+#endif
+}
+
 template <typename Sample, typename SourceStep, typename DestStep>
 void ConvertInterior(const Frame& frame, SourceStep sourceStep, DestStep destStep) {
   const int32_t end = frame.width - 2;  // columns 2 .. W - 3
   // A chunk at column i reads columns i - 2 .. i + kChunk + kColumnSlack - 3.
   const int32_t lastChunk = frame.width - kChunk - kColumnSlack + 2;
+  const bool vectorRows =
+      ActiveSimdPath() == SimdPath::kAvx2 && destStep == 3 * static_cast<int32_t>(sizeof(Sample)) &&
+      sourceStep == static_cast<int32_t>(sizeof(Sample)) && frame.width >= avx2::kMinDemosaicWidth;
   const auto convertRows = [&](int32_t first, int32_t endRow) {
     for (int32_t j = 2 + first; j < 2 + endRow; ++j) {
+      if (vectorRows && ConvertVectorRow<Sample>(frame, j)) continue;
       int32_t i = 2;
       for (; i <= lastChunk; i += kChunk) {
         ConvertInteriorChunk<Sample>(frame, j, i, sourceStep, destStep);
