@@ -135,6 +135,19 @@ TEST_F(CommandTest, LogHoldsTheAcceptedPacketsByteForByte) {
   EXPECT_TRUE(Camera().Commands().empty());
 }
 
+TEST_F(CommandTest, LogKeepsTheNewest65536PacketsOldestFirst) {
+  constexpr uint32_t kLimit = 65536, kMore = 10;
+  // Frame-size packets numbered by their sample count.
+  for (uint32_t i = 0; i < kLimit + kMore; ++i) ASSERT_TRUE(link.Send(FrameSize(i)));
+  std::vector<Packet> log = Camera().Commands();
+  ASSERT_EQ(log.size(), kLimit);
+  for (uint32_t k = 0; k < kLimit; ++k) ASSERT_EQ(log[k], FrameSize(kMore + k)) << k;
+  // After a clear the log fills from the start again.
+  Camera().ClearCommands();
+  ASSERT_TRUE(link.SendAll({FrameSize(1), FrameSize(2)}));
+  EXPECT_EQ(Camera().Commands(), (std::vector<Packet>{FrameSize(1), FrameSize(2)}));
+}
+
 TEST_F(CommandTest, ParameterOneSetsTheTriggerWait) {
   EXPECT_EQ(Camera().TriggerWaitMs(), 3000u);
   EXPECT_TRUE(link.SetParameter(1, 250));

@@ -9,7 +9,6 @@ namespace tv::camsim {
 namespace {
 
 constexpr uint32_t kPacketBytes = 64;
-constexpr size_t kCommandLogLimit = 65536;
 // The kernel driver's trigger wait until the library sends parameter 1.
 constexpr uint32_t kDefaultTriggerWaitMs = 3000;
 constexpr uint32_t kParameterRecordBytes = 44;
@@ -105,8 +104,7 @@ bool Camera::WriteCommand(const void* out, uint32_t outSize, uint32_t* returned)
   if (outSize != kPacketBytes || faults_.Take(Fault::kRefuseCommand)) return false;
   Packet packet;
   std::memcpy(packet.data(), out, kPacketBytes);
-  if (commands_.size() == kCommandLogLimit) commands_.pop_front();
-  commands_.push_back(packet);
+  commands_.Add(packet);
 
   const bool wasTriggerMode = firmware_.TriggerMode();
   const auto now = SimClock::now();
@@ -271,12 +269,12 @@ uint32_t Camera::TriggerWaitMs() const {
 
 std::vector<Packet> Camera::Commands() const {
   std::lock_guard lock(mutex_);
-  return {commands_.begin(), commands_.end()};
+  return commands_.Packets();
 }
 
 void Camera::ClearCommands() {
   std::lock_guard lock(mutex_);
-  commands_.clear();
+  commands_.Clear();
 }
 
 uint64_t Camera::FramesDelivered() const {

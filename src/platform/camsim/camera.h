@@ -2,7 +2,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -12,6 +11,7 @@
 #include "platform/camsim/fault_set.h"
 #include "platform/camsim/firmware.h"
 #include "platform/camsim/frame_renderer.h"
+#include "platform/camsim/packet_log.h"
 #include "platform/camsim/trigger_source.h"
 #include "platform/clock/clock.h"
 #include "platform/device/device_namespace.h"
@@ -95,7 +95,8 @@ class Camera final : public DeviceObject, public std::enable_shared_from_this<Ca
   Firmware firmware_;
   FaultSet faults_;
   TriggerSource trigger_;
-  std::deque<Packet> commands_;
+  static constexpr std::size_t kCommandLogLimit = 65536;
+  PacketLog commands_{kCommandLogLimit};
   bool plugged_ = true;
   bool detached_ = false;
   uint64_t cycle_ = 0;  // power cycle; handles of an earlier one are dead
