@@ -4,10 +4,14 @@
 // and without the default top-level preview window to draw into, at the stored default wait
 // time between polls (a fresh registry's) and at wait time 0. Before it times, each case checks
 // that the first frame the preview delivers is the picture a snapshot of the same still scene
-// gives.
+// gives. A second benchmark previews at the sensor's own frame rate for a few seconds and
+// reports the share of one core the whole process used meanwhile, with the frames the camera
+// sent next to those the preview delivered.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "isolated_settings.h"
@@ -72,7 +76,69 @@ void BM_CallBackPreviewFullFrame(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+double ProcessCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+constexpr auto kSensorRateRun = std::chrono::seconds(5);
+
+void BM_CallBackPreviewAtSensorRate(benchmark::State& state) {
+  const int32_t bits = static_cast<int32_t>(state.range(0));
+  tv::camsim::Config config;
+  config.rate = tv::camsim::Rate::kSensor;
+  tv::camsim::Configure(config);
+  tv::camsim::CameraControl sensor = tv::camsim::CameraAt(0);
+
+  const HWND appWindow = TvCreateMessageWindow();
+  const HWND frameWindow = TvCreateMessageWindow();
+  const uint32_t handle = Tavro_Initialize(appWindow);
+  const auto size = std::size_t{kHeight} * ((kWidth * bits / 8 + 3) & ~3);
+  std::vector<uint8_t> buffer(size);
+  const bool started =
+      Tavro_SetCaptureWindowEx(handle, kWidth, 0, kWidth, kHeight, 0, kHeight) == 1 &&
+      Tavro_SetColorMode(handle, bits) == 1 &&
+      Tavro_SetPreviewWindow(handle, nullptr, 0, 0, 0, 0) == 1 &&
+      Tavro_CallBackPreview(handle, frameWindow, buffer.data(), static_cast<int32_t>(size), 1) == 1;
+  if (!started) state.SkipWithError("preview did not start");
+
+  TvMessage message{};
+  uint64_t delivered = 0, sent = 0;
+  double cpu = 0, wall = 0;
+  for (auto _ : state) {
+    if (!started) break;
+    // The first frame ends the start-up; the measurement runs from there.
+    if (TvGetMessage(&message, frameWindow, 20000) != 1) break;
+    const uint64_t sentBefore = sensor.FramesDelivered();
+    const double cpuBefore = ProcessCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < kSensorRateRun) {
+      if (TvGetMessage(&message, frameWindow, 1000) == 1 && message.wParam != 0) ++delivered;
+    }
+    cpu += ProcessCpuSeconds() - cpuBefore;
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    sent += sensor.FramesDelivered() - sentBefore;
+  }
+  Tavro_StopPreview(handle);
+  Tavro_Release(handle);
+  TvDestroyWindow(frameWindow);
+  TvDestroyWindow(appWindow);
+
+  state.counters["cpu_percent"] = wall > 0 ? 100 * cpu / wall : 0;
+  state.counters["frames_sent"] = static_cast<double>(sent);
+  state.counters["frames_delivered"] = static_cast<double>(delivered);
+}
+
 }  // namespace
+
+BENCHMARK(BM_CallBackPreviewAtSensorRate)
+    ->ArgName("bits")
+    ->Arg(24)
+    ->Arg(48)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 BENCHMARK(BM_CallBackPreviewFullFrame)
     ->ArgNames({"bits", "window", "stored_wait"})

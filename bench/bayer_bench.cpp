@@ -1,8 +1,8 @@
 // Cost of the Bayer conversion of a full 1600 x 1200 frame, 8 -> 24 and 16 -> 48 bits, on one
 // thread and on the process's frame threads, next to OpenCV's bilinear Bayer-to-BGR conversion of
 // the same frames with the same number of threads when OpenCV is there. Before it times, the
-// library's conversion is checked against its one-thread reference. After the table, each pair
-// is printed as a ratio (our time / OpenCV's time).
+// library's conversion is checked against its reference, the plain loops on one thread. After
+// the table, each pair is printed as a ratio (our time / OpenCV's time).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // only), sharpness against a 4 x 4 box blur plus weighted sum, hue and saturation against a round
 // trip through HSV (8 bits only). Each runs on one thread and on the process's frame threads,
 // OpenCV with the same number; before it times, each filter's output is checked against its
-// one-thread reference. After the table each pair is printed as a ratio.
+// reference, the plain loops on one thread. After the table each pair is printed as a ratio.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

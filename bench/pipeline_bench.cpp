@@ -5,8 +5,8 @@
 // box blur with a weighted sum and a saturating scale (OpenCV's HSV and table lookups do not take
 // 16-bit pictures: there two saturating scales stand for gamma and contrast, and the hue step is
 // left out). Both run on one thread and on the process's frame threads (OpenCV with the same
-// number); before it times, the library's result is checked against its one-thread reference.
-// After the table each pair is printed as a ratio.
+// number); before it times, the library's result is checked against its reference (the plain loops
+// on one thread). After the table each pair is printed as a ratio.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
