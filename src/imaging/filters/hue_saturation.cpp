@@ -3,47 +3,20 @@
 #include <algorithm>
 
 #include "imaging/filters/filter_blocks.h"
+#include "imaging/filters/hue_hexcone.h"
+#include "imaging/filters/hue_saturation_avx2.h"
 #include "imaging/filters/kernel_frame.h"
 #include "imaging/row_bands.h"
+#include "imaging/simd_path.h"
 
 namespace {
 
-// Steps per sector of the hexcone; six sectors make a turn of 1530 steps.
-constexpr int32_t kSectorSteps = 255;
-
-// Packed colours 0xRRGGBB with all three channels k.
-constexpr std::array<int32_t, 256> kGrey = [] {
-  std::array<int32_t, 256> grey{};
-  for (int32_t k = 0; k < 256; ++k) grey[k] = 0x010101 * k;
-  return grey;
-}();
-
-// 0xFF0000 / k, so that t / C in sector steps is (t * recip[C] + 0x8000) >> 16. Entry 0 is unused.
-constexpr std::array<int32_t, 256> kReciprocal = [] {
-  std::array<int32_t, 256> reciprocal{};
-  for (int32_t k = 1; k < 256; ++k) reciprocal[k] = 0xFF0000 / k;
-  return reciprocal;
-}();
-
-// Largest chroma a colour of doubled lightness i (max + min, 0 .. 510) can carry. At lightness 0
-// the lightness value of i is i itself, so that table is the identity and is not kept.
-constexpr std::array<int32_t, 512> kChromaLimit = [] {
-  std::array<int32_t, 512> limit{};
-  for (int32_t i = 0; i < 512; ++i) limit[i] = std::min(i, 511 - i);
-  return limit;
-}();
-
-// How the step d enters the channels in each sector: the channels in mask get the new chroma, and
-// d times the multiplier moves one channel. Twelve entries, so a sector up to 11 needs no modulo.
-struct SectorRule {
-  int32_t mask;
-  int32_t multiplier;
-};
-constexpr SectorRule kSectorRules[12] = {
-    {0xFF00FF, -1},     {0xFF0000, 256},   {0xFFFF00, -65536}, {0x00FF00, 1},
-    {0x00FFFF, -256},   {0x0000FF, 65536}, {0xFF00FF, -1},     {0xFF0000, 256},
-    {0xFFFF00, -65536}, {0x00FF00, 1},     {0x00FFFF, -256},   {0x0000FF, 65536},
-};
+using imaging::kChromaLimit;
+using imaging::kGrey;
+using imaging::kReciprocal;
+using imaging::kSectorRules;
+using imaging::kSectorSteps;
+using imaging::SectorRule;
 
 // A hue in degrees as whole sectors and remaining steps of the hexcone.
 struct HueRotation {
@@ -114,12 +87,25 @@ int32_t ApplyHueSaturation(const imaging::KernelFrame& frame, void* param1, void
   const int32_t shift = imaging::ChannelBits<Sample>(block.bitDepth) - 8;
   const int32_t sourceStep = frame.sourceBpp / static_cast<int32_t>(sizeof(Sample));
   const int32_t destStep = frame.destBpp / static_cast<int32_t>(sizeof(Sample));
+  // 8-bit pixels of 3 or 4 bytes, the same on both sides, have a vector path.
+  [[maybe_unused]] const bool vectorRows = sizeof(Sample) == 1 && sourceStep == destStep &&
+                                           (sourceStep == 3 || sourceStep == 4) &&
+                                           imaging::ActiveSimdPath() == imaging::SimdPath::kAvx2;
   imaging::ForEachRowBand(
       frame.Height(), int64_t{frame.Width()} * frame.destBpp, [&](int32_t first, int32_t end) {
         for (int32_t row = first; row < end; ++row) {
           const Sample* in = frame.SourceRow<Sample>(row);
           Sample* out = frame.DestRow<Sample>(row);
-          for (int32_t i = 0; i < frame.Width(); ++i) {
+          int32_t i = 0;
+#if defined(__x86_64__)
+          if (vectorRows) {
+            i = imaging::avx2::RotateHueRow(
+                {reinterpret_cast<const uint8_t*>(in), reinterpret_cast<uint8_t*>(out),
+                 frame.Width(), sourceStep},
+                {rotation.sectors, rotation.steps, tables.Saturation()});
+          }
+#endif
+          for (; i < frame.Width(); ++i) {
             const Sample* pixel = in + i * sourceStep;
             // Larger 16-bit values than the bit depth allows count as 255.
             const int32_t blue = std::min(pixel[0] >> shift, 255);
