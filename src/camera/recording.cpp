@@ -43,8 +43,8 @@ bool RECORDERSTATE::AddFrame(const CDibImage* image, uint32_t now) {
   }
   dwLastFrameTime = now;
   // The converter's buffers have the writer's frame size, so a frame it returns is whole.
-  const uint8_t* frame = image != nullptr ? converter.Convert(*image) : nullptr;
-  if (frame != nullptr) writer.WriteAviFrame(frame);
+  const AviFrameRows frame = image != nullptr ? converter.Convert(*image) : AviFrameRows{};
+  if (frame) writer.WriteAviFrame(frame);
   // "The end time is earlier than now", in a form that holds across the clock's wrap.
   const bool pastEnd = now - dwStartTime > dwEndTime - dwStartTime;
   return pastEnd || writer.IsFull();

@@ -20,30 +20,38 @@ void AviFrameConverter::Free() {
   grey_.Free();
 }
 
-// Each path turns the rows over exactly once.
-const uint8_t* AviFrameConverter::Convert(const CDibImage& image) {
+// Each path turns the rows over exactly once: in a conversion, or in the rows handed over.
+AviFrameRows AviFrameConverter::Convert(const CDibImage& image) {
   if (!frame_.Bits() || image.Width() != frame_.Width() || image.Height() != frame_.Height()) {
-    return nullptr;
+    return {};
   }
+  const auto whole = [](const CDibImage& frame) {
+    return AviFrameRows{frame.Bits(), frame.Stride()};
+  };
   switch (image.BitCount()) {
     case 8:  // the blit looks the colour table up
       return work_.BlitFrom(&image, nullptr, 0, 0) &&
                      ApplyWhole(frame_, imaging::RgbCopy3Flip, work_)
-                 ? frame_.Bits()
-                 : nullptr;
+                 ? whole(frame_)
+                 : AviFrameRows{};
     case 16:
       return ApplyWhole(grey_, imaging::Gray16To8Flip, image) &&
                      frame_.BlitFrom(&grey_, nullptr, 0, 0)
-                 ? frame_.Bits()
-                 : nullptr;
+                 ? whole(frame_)
+                 : AviFrameRows{};
     case 24:
+      return image.Bits()
+                 ? AviFrameRows{image.Bits() + (image.Height() - 1) *
+                                                   static_cast<std::ptrdiff_t>(image.Stride()),
+                                -static_cast<std::ptrdiff_t>(image.Stride())}
+                 : AviFrameRows{};
     case 32:
-      return ApplyWhole(frame_, imaging::RgbCopy3Flip, image) ? frame_.Bits() : nullptr;
+      return ApplyWhole(frame_, imaging::RgbCopy3Flip, image) ? whole(frame_) : AviFrameRows{};
     case 48:
     case 64:
-      return ApplyWhole(work_, imaging::Rgb48To24Flip, image) ? work_.Bits() : nullptr;
+      return ApplyWhole(work_, imaging::Rgb48To24Flip, image) ? whole(work_) : AviFrameRows{};
     default:
-      return nullptr;
+      return {};
   }
 }
 

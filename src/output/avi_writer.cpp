@@ -78,6 +78,8 @@ void AviWriter::Reset() {
   m_dwMovieListSize = 0;
   m_index.clear();
   m_dwFrameBytes = 0;
+  m_dwRowBytes = 0;
+  m_nHeight = 0;
 }
 
 uint64_t AviWriter::FinishedLength(uint32_t frames) const {
@@ -100,6 +102,8 @@ int AviWriter::BeginAviFile(const char* name, int width, int height) {
   if (!m_file.Open(name)) return 0;
 
   m_dwFrameBytes = static_cast<uint32_t>(frameBytes);
+  m_dwRowBytes = static_cast<uint32_t>(rowBytes);
+  m_nHeight = height;
   m_header = BegunHeader(width, height, m_dwFrameBytes);
   if (!m_file.Write(&m_header, sizeof m_header)) {
     m_file.Close();
@@ -112,7 +116,11 @@ int AviWriter::BeginAviFile(const char* name, int width, int height) {
 }
 
 int AviWriter::WriteAviFrame(const uint8_t* frame) {
-  if (!frame || !IsOpen() || IsFull()) return 0;
+  return WriteAviFrame(AviFrameRows{frame, static_cast<std::ptrdiff_t>(m_dwRowBytes)});
+}
+
+int AviWriter::WriteAviFrame(const AviFrameRows& rows) {
+  if (!rows || !IsOpen() || IsFull()) return 0;
   try {
     m_index.push_back(
         output::AVIINDEXENTRY{kFrameChunk, kKeyFrame, m_dwMovieListSize, m_dwFrameBytes});
@@ -121,7 +129,11 @@ int AviWriter::WriteAviFrame(const uint8_t* frame) {
   }
   const output::AVICHUNKHEADER chunk{kFrameChunk, m_dwFrameBytes};
   m_file.Write(&chunk, sizeof chunk);
-  m_file.Write(frame, m_dwFrameBytes);
+  if (rows.step == static_cast<std::ptrdiff_t>(m_dwRowBytes)) {
+    m_file.Write(rows.first, m_dwFrameBytes);
+  } else {
+    m_file.WriteRuns(rows.first, rows.step, m_dwRowBytes, m_nHeight);
+  }
   m_dwRiffSize += sizeof chunk + m_dwFrameBytes;
   m_dwMovieListSize += sizeof chunk + m_dwFrameBytes;
   return 1;

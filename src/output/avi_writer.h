@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +12,17 @@
 // the file. A file is always finished: one still open when the next begins, or when the writer is
 // destroyed, is finished with the nominal timing, so no path leaves a file without its index.
 // Sizes in the format are 32-bit, so the writer never lets a file grow past its size limit.
+// A frame's rows in the order the file holds them, the picture's bottom row first: row i starts
+// at first + i * step. A step of minus the stride hands over an image stored top row first, as it
+// stands.
+struct AviFrameRows {
+  const uint8_t* first = nullptr;
+  std::ptrdiff_t step = 0;
+
+  explicit operator bool() const { return first != nullptr; }
+  const uint8_t* Row(int i) const { return first + i * step; }
+};
+
 class AviWriter {
  public:
   static constexpr uint32_t kNominalFramesPerSecond = 30;
@@ -29,6 +41,8 @@ class AviWriter {
   // Appends one frame of FrameBytes() bytes. 1, or 0 with nothing written when no file is open or
   // the frame would not fit the size limit (see IsFull). Write errors are left to FinishAviFile.
   int WriteAviFrame(const uint8_t* frame);
+  // The same for a frame given by its rows, each 3 x width bytes rounded up to a multiple of 4.
+  int WriteAviFrame(const AviFrameRows& rows);
   // Writes the index of the frames written, patches the header and closes the file. rate is the
   // measured rate in hundredths of a frame per second (MeasuredRate); 0 writes the nominal timing.
   // 1 when the whole file reached the disk, 0 when a write failed or no file was open.
@@ -56,4 +70,6 @@ class AviWriter {
   uint32_t m_dwMovieListSize;  // bytes of the movie list after its size field
   std::vector<output::AVIINDEXENTRY> m_index;
   uint32_t m_dwFrameBytes;
+  uint32_t m_dwRowBytes;
+  int m_nHeight;
 };

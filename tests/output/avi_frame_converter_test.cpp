@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,16 +38,43 @@ TEST_P(AviFrameDepths, ConvertsToA24BitBottomUpFrame) {
   ASSERT_TRUE(MakePatternImage(image, bits, kWidth, kHeight));
   output::AviFrameConverter converter;
   ASSERT_EQ(converter.Create(kWidth, kHeight), 1);
-  const uint8_t* frame = converter.Convert(image);
-  ASSERT_NE(frame, nullptr);
+  const AviFrameRows frame = converter.Convert(image);
+  ASSERT_TRUE(frame);
   for (int y = 0; y < kHeight; ++y) {
-    const uint8_t* row = frame + (kHeight - 1 - y) * kFrameStride;
+    const uint8_t* row = frame.Row(kHeight - 1 - y);
     for (int x = 0; x < kWidth; ++x) {
       for (int c = 0; c < 3; ++c) {
         ASSERT_EQ(row[3 * x + c], ExpectedChannel(image, x, y, c))
             << "pixel (" << x << ", " << y << ") channel " << c;
       }
     }
+  }
+}
+
+// A 24-bit image already holds the frame's rows: they are handed over from the image itself,
+// last stored row first, and written from there.
+TEST(AviFrameConverter, HandsOverTheRowsOfA24BitImageAsTheyStand) {
+  CDibImage image;
+  ASSERT_TRUE(MakePatternImage(image, 24, kWidth, kHeight));
+  output::AviFrameConverter converter;
+  ASSERT_EQ(converter.Create(kWidth, kHeight), 1);
+  const AviFrameRows frame = converter.Convert(image);
+  EXPECT_EQ(frame.first, image.Bits() + (kHeight - 1) * image.Stride());
+  EXPECT_EQ(frame.step, -image.Stride());
+
+  const std::string path = tavro::test::ProcessTempDir() + "/rows.avi";
+  AviWriter writer;
+  ASSERT_EQ(writer.BeginAviFile(path.c_str(), kWidth, kHeight), 1);
+  ASSERT_EQ(writer.WriteAviFrame(frame), 1);
+  ASSERT_EQ(writer.FinishAviFile(0), 1);
+  const std::vector<uint8_t> file = ReadBytes(path);
+  // The frame's data follows the header and the chunk's eight bytes.
+  const size_t data = sizeof(output::AVIFILEHEADER) + 8;
+  ASSERT_GE(file.size(), data + kHeight * kFrameStride);
+  for (int k = 0; k < kHeight; ++k) {
+    const uint8_t* row = image.Bits() + (kHeight - 1 - k) * image.Stride();
+    EXPECT_TRUE(std::equal(row, row + kFrameStride, file.begin() + data + k * kFrameStride))
+        << "frame row " << k;
   }
 }
 
@@ -66,9 +94,9 @@ TEST(AviFrameConverter, LooksUpTheColourTableOfAn8BitImage) {
   image.Bits()[0] = 100;  // stored row 0, column 0: the top left pixel
   output::AviFrameConverter converter;
   ASSERT_EQ(converter.Create(kWidth, kHeight), 1);
-  const uint8_t* frame = converter.Convert(image);
-  ASSERT_NE(frame, nullptr);
-  const uint8_t* topLeft = frame + (kHeight - 1) * kFrameStride;
+  const AviFrameRows frame = converter.Convert(image);
+  ASSERT_TRUE(frame);
+  const uint8_t* topLeft = frame.Row(kHeight - 1);
   EXPECT_EQ(topLeft[0], 100);
   EXPECT_EQ(topLeft[1], 155);
   EXPECT_EQ(topLeft[2], 7);
@@ -78,16 +106,16 @@ TEST(AviFrameConverter, RefusesImagesItWasNotMadeFor) {
   output::AviFrameConverter converter;
   CDibImage image;
   ASSERT_TRUE(MakePatternImage(image, 24, kWidth, kHeight));
-  EXPECT_EQ(converter.Convert(image), nullptr);  // no work buffers yet
+  EXPECT_FALSE(converter.Convert(image));  // no work buffers yet
   ASSERT_EQ(converter.Create(kWidth, kHeight), 1);
   CDibImage other;
   ASSERT_TRUE(MakePatternImage(other, 24, kWidth + 1, kHeight));
-  EXPECT_EQ(converter.Convert(other), nullptr);
+  EXPECT_FALSE(converter.Convert(other));
   ASSERT_TRUE(other.Create(kWidth, kHeight, 12));
-  EXPECT_EQ(converter.Convert(other), nullptr);
-  EXPECT_NE(converter.Convert(image), nullptr);
+  EXPECT_FALSE(converter.Convert(other));
+  EXPECT_TRUE(converter.Convert(image));
   converter.Free();
-  EXPECT_EQ(converter.Convert(image), nullptr);
+  EXPECT_FALSE(converter.Convert(image));
   EXPECT_EQ(converter.Create(0, kHeight), 0);
 }
 
@@ -100,7 +128,7 @@ TEST(AviFrameConverter, WithoutBitmapSectionsOnlyTheKernelPathsConvert) {
   for (const int bits : {8, 16, 24, 32, 48, 64}) {
     CDibImage image;
     ASSERT_TRUE(MakePatternImage(image, bits, kWidth, kHeight));
-    EXPECT_EQ(converter.Convert(image) != nullptr, bits > 16) << bits;
+    EXPECT_EQ(static_cast<bool>(converter.Convert(image)), bits > 16) << bits;
   }
 }
 
