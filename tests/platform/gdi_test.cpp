@@ -388,6 +388,22 @@ TEST(WindowDC, StaleContextsAndWindowsFailHarmlessly) {
   TvDestroyWindow(window);
 }
 
+TEST(WindowDC, KnowsItsWindowAndTheBackgroundOfTexts) {
+  const HWND window = TvCreateWindow(nullptr, 0, 0, 4, 4, "texts");
+  const tv::HDC dc = tv::GetDC(window);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(tv::WindowFromDC(dc), window);
+  EXPECT_EQ(tv::GetBkColor(dc), 0x00FFFFFFu);  // white to begin with
+  EXPECT_EQ(tv::SetBkColor(dc, 0x00F0F0F0), 0x00FFFFFFu);
+  EXPECT_EQ(tv::GetBkColor(dc), 0x00F0F0F0u);
+  Section memory(4, 4, 24);
+  EXPECT_EQ(tv::WindowFromDC(memory.dc), nullptr);
+  tv::ReleaseDC(window, dc);
+  EXPECT_EQ(tv::WindowFromDC(dc), nullptr);
+  EXPECT_EQ(tv::SetBkColor(dc, 1), 0u);
+  TvDestroyWindow(window);
+}
+
 TEST(WindowDC, DrawingFollowsAResizedWindow) {
   Section source(8, 8, 24);
   FillPattern24(source);

@@ -122,6 +122,36 @@ TEST(MessageQueues, DestroyingTheWindowWakesItsReaders) {
   EXPECT_EQ(reader.get(), 0);
 }
 
+TEST(MessageQueues, AWindowMayPostIntoAnotherWindowsQueue) {
+  const HWND owner = TvCreateWindow(nullptr, 0, 0, 100, 100, "owner");
+  tv::WindowParams params;
+  params.style = tv::kWsChild;
+  params.width = params.height = 10;
+  params.parent = owner;
+  params.queueOf = owner;
+  const HWND sharer = tv::CreateWindow(params);
+  ASSERT_NE(sharer, nullptr);
+  ASSERT_TRUE(tv::PostMessage(sharer, 0x8001, 1, 0));
+  ASSERT_TRUE(tv::PostMessage(owner, 0x8001, 2, 0));
+  TvMessage msg{};
+  ASSERT_TRUE(tv::PeekMessage(&msg, owner));
+  EXPECT_EQ(msg.hwnd, sharer);
+  ASSERT_TRUE(tv::PeekMessage(&msg, owner));
+  EXPECT_EQ(msg.hwnd, owner);
+
+  // The queue stays while a window sharing it goes, and closes with the window that made it.
+  params.parent = nullptr;
+  params.style = 0;
+  const HWND unrelated = tv::CreateWindow(params);  // top-level, yet in owner's queue
+  tv::DestroyWindow(sharer);
+  EXPECT_TRUE(tv::PostMessage(unrelated, 0x8001, 3, 0));
+  ASSERT_TRUE(tv::PeekMessage(&msg, owner));
+  EXPECT_EQ(msg.wParam, 3u);
+  tv::DestroyWindow(owner);
+  EXPECT_FALSE(tv::PostMessage(unrelated, 0x8001, 4, 0));
+  tv::DestroyWindow(unrelated);
+}
+
 TEST(MessageQueues, NullMessagePointerTakesNothing) {
   WindowGuard window{TvCreateMessageWindow()};
   tv::PostMessage(window.handle, 1, 0, 0);
@@ -199,6 +229,7 @@ TEST(CreateWindow, RefusesBadParameters) {
       {"child without parent", {"", "", tv::kWsChild, 0, 0, 10, 10, nullptr, 0}},
       {"destroyed parent", {"", "", tv::kWsChild, 0, 0, 10, 10, destroyed, 0}},
       {"unknown style bits", {"", "", 0x00000001, 0, 0, 10, 10, nullptr, 0}},
+      {"queue of a destroyed window", {"", "", 0, 0, 0, 10, 10, nullptr, 0, destroyed}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(tv::CreateWindow(c.params), nullptr) << c.what;

@@ -14,10 +14,13 @@
 // calls below take the handles a dialog procedure is given and fail harmlessly on a stale one.
 //
 // Threads: a modal dialog belongs to the thread that runs DialogBox; its dialog procedures run
-// on that thread only, inside DialogBox's message loop. The item calls below are for that thread.
-// Any other thread (the acquisition worker refreshing the controls) posts to the dialog or to one
-// of its pages with PostMessage: the message is delivered to the dialog's procedure on the
-// dialog's thread, never run on the poster's.
+// on that thread only, inside DialogBox's message loop. The item calls below that change a
+// control work on that thread only (false, nothing changed, on any other); those that read work
+// on any thread. Any other thread (the acquisition worker refreshing the controls) posts to the
+// dialog or to one of its pages with PostMessage: the message is delivered to the dialog's
+// procedure on the dialog's thread, never run on the poster's. A dialog, its pages and their
+// controls share one queue, the loop's; a message posted to a control goes to the procedure of
+// the dialog or page holding it.
 namespace tv {
 
 // --- Templates ---
@@ -37,7 +40,7 @@ constexpr uint32_t kTbsNoTicks = 0x0010;
 constexpr uint32_t kTbsBoth = 0x0008;
 
 // A rectangle in dialog units (a quarter of the font's average character width horizontally,
-// an eighth of its height vertically).
+// an eighth of its height vertically). The font is fixed: 4 x 8 units are 6 x 13 pixels.
 struct DialogUnits {
   int x, y, width, height;
 };
@@ -118,19 +121,22 @@ using DialogProc =
 // result given there, or 2 when the close box ends it unhandled. owner names the dialog for the
 // automation interface (the camera handle). Without a display backend and with no automation
 // attached (dialog_automation.h) the dialog is not shown and the result is 2 at once (said once
-// per process on the standard error stream). -1 for a template that is not top-level.
+// per process on the standard error stream). -1 for a template that is not top-level. parent is
+// where a display shows the dialog; headless it plays no part.
 intptr_t DialogBox(const DialogTemplate& dialog, HWND parent, DialogProc proc,
                    intptr_t initParam = 0, uint32_t owner = 0);
 // Ends the modal dialog that window belongs to (the dialog or one of its pages) with result; the
-// loop returns once the current message has been handled. false for a window of no dialog.
+// loop returns once the current message has been handled. From another thread too (the loop
+// wakes for it). false for a window of no dialog.
 bool EndDialog(HWND dialog, intptr_t result);
 // A page: a child dialog inside parent (a control or window of a running dialog), with its own
-// procedure, hidden until ShowWindow. Its messages come through the same modal loop. null for a
-// template that is not a child or a parent outside a dialog.
+// procedure, hidden until ShowWindow; it receives kWmInitDialog with initParam before this
+// returns. Its messages come through the same modal loop. null for a template that is not a
+// child, a parent outside a dialog, or a call from another thread than the dialog's.
 HWND CreateDialog(const DialogTemplate& page, HWND parent, DialogProc proc, intptr_t initParam = 0);
 
 // Sends message to window's dialog procedure at once on the calling thread (the dialog's own);
-// what the procedure returned.
+// what the procedure returned. false, nothing sent, from any other thread.
 bool SendDialogMessage(HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 // --- Items of a dialog (by control id) ---
@@ -140,7 +146,8 @@ int GetDlgCtrlID(HWND control);
 // Setting an edit's text sends kEnChange to its dialog, as a user's typing would.
 bool SetDlgItemText(HWND dialog, int id, const std::string& text);
 std::string GetDlgItemText(HWND dialog, int id);
-// Writes value as a decimal number (signed or unsigned).
+// Writes value as a decimal number, taken as a 32-bit number of the kind asked (signed or
+// unsigned). Items other than edits, buttons, statics and group boxes have no text (false).
 bool SetDlgItemInt(HWND dialog, int id, int64_t value, bool isSigned);
 // The leading decimal number of the item's text; *ok false when there is none (result 0) or it
 // does not fit in 32 bits of the kind asked for.
@@ -148,48 +155,56 @@ int32_t GetDlgItemInt(HWND dialog, int id, bool* ok, bool isSigned);
 bool CheckDlgButton(HWND dialog, int id, bool checked);
 bool IsDlgButtonChecked(HWND dialog, int id);
 bool EnableWindow(HWND window, bool enable);  // a dialog's control; disabled ones ignore acts
-bool IsWindowEnabled(HWND window);
+bool IsWindowEnabled(HWND window);            // any other window counts as enabled while it lives
 
-// Trackbar. Its position always lies in its range: setting either clamps it.
+// Trackbar. Its position always lies in its range: setting either clamps it. A minimum above
+// the maximum is refused.
 bool TrackbarSetRange(HWND trackbar, int32_t minimum, int32_t maximum);
 bool TrackbarSetPos(HWND trackbar, int32_t position);
 int32_t TrackbarGetPos(HWND trackbar);
 bool TrackbarSetTickFrequency(HWND trackbar, int32_t frequency);
 
-// Up-down. The buddy is an edit of the same dialog; with kUdsSetBuddyInt a step writes the new
-// position into it (which sends kEnChange).
+// Up-down. The buddy is an edit of the same dialog (null: none); with kUdsSetBuddyInt a step
+// writes the new position into it as a plain signed number (which sends kEnChange). The range
+// may run either way: a minimum above the maximum counts down.
 bool UpDownSetBuddy(HWND upDown, HWND buddy);
 bool UpDownSetRange(HWND upDown, int32_t minimum, int32_t maximum);
 bool UpDownSetPos(HWND upDown, int32_t position);  // clamped; the buddy is not written
 int32_t UpDownGetPos(HWND upDown);
 
-// Drop-down list. Insert at index (-1: at the end): the index it went to, or -1. Selecting -1
-// clears the selection. Changes made through these calls send no notification.
+// Drop-down list. Insert at index (-1: at the end): the index it went to, or -1 for an index
+// past the end. The selected entry stays selected when others come or go before it; deleting it
+// leaves none. Selecting -1 clears the selection, and so does an index of no entry (false).
+// Changes made through these calls send no notification.
 int ComboInsertString(HWND combo, int index, const std::string& text);
 bool ComboDeleteString(HWND combo, int index);
 bool ComboSetCurSel(HWND combo, int index);
 int ComboGetCurSel(HWND combo);  // -1 for none
 int ComboGetCount(HWND combo);
 
-// Tab control. Inserting draws the tabs again (kWmDrawItem to the dialog for each tab).
+// Tab control. Insert as for a list; the first tab inserted is selected. Inserting and selecting
+// draw the tabs again (kWmDrawItem to the dialog for each tab, tab i in the rectangle 100 i, 0,
+// 100 (i + 1), 20 of the tab control's surface), and so does opening the dialog. They send no
+// notification.
 int TabInsertItem(HWND tab, int index, const std::string& text);
 bool TabSetCurSel(HWND tab, int index);
 int TabGetCurSel(HWND tab);
 std::string TabGetItemText(HWND tab, int index);  // empty for no such tab
 
-// Owner drawing, into the device context a kWmDrawItem brings (or any window's, gdi.h).
+// Owner drawing, into the device context a kWmDrawItem brings (or any window's, gdi.h, which
+// also has SetBkColor for the background of drawn texts).
 using HBRUSH = struct TvBrush*;
 constexpr int kColorBtnFace = 15;
 uint32_t GetSysColor(int index);  // 0x00BBGGRR
 HBRUSH CreateSolidBrush(uint32_t color);
 bool DeleteBrush(HBRUSH brush);
 bool FillRect(HDC dc, const Rect& rect, HBRUSH brush);
-uint32_t SetBkColor(HDC dc, uint32_t color);  // the previous colour
 constexpr uint32_t kDtCenter = 0x0001;
 constexpr uint32_t kDtVCenter = 0x0004;
 constexpr uint32_t kDtSingleLine = 0x0020;
-// Draws UTF-8 text into rect. Headless there is no font: the surface keeps the text and where it
-// went (DrawnTexts), which is what a reader of the dialog sees.
+// Draws UTF-8 text into rect. Headless there is no font: the surface keeps the text, the rectangle
+// as given and the background colour (DrawnTexts), which is what a reader of the dialog sees.
+// FillRect paints a window's surface and takes away the texts lying within the rectangle.
 bool DrawText(HDC dc, const std::string& text, const Rect& rect, uint32_t format);
 
 }  // namespace tv

@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kDefaultHandleQuota = 10000;
 constexpr int kColorTableSize = 256;
+constexpr uint32_t kWhite = 0x00FFFFFF;
 
 // What a memory context holds before the library selects a bitmap into it, so the library has
 // something to put back. It cannot be drawn from or deleted.
@@ -39,6 +40,7 @@ struct DeviceContext {
   HGDIOBJ selected = kStockBitmap;
   HWND window = nullptr;
   std::shared_ptr<WindowSurface> surface;
+  uint32_t background = kWhite;
 };
 
 // Live bitmaps and contexts by handle. One handle space for both, never reused, so a handle of
@@ -284,6 +286,30 @@ int ReleaseDC(HWND window, HDC dc) {
   if (!context || !context->surface || context->window != window) return 0;
   registry.contexts.erase(dc);
   return 1;
+}
+
+HWND WindowFromDC(HDC dc) {
+  GdiRegistry& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  const DeviceContext* context = registry.FindContext(dc);
+  return context ? context->window : nullptr;
+}
+
+uint32_t SetBkColor(HDC dc, uint32_t color) {
+  GdiRegistry& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  DeviceContext* context = registry.FindContext(dc);
+  if (!context) return 0;
+  const uint32_t previous = context->background;
+  context->background = color;
+  return previous;
+}
+
+uint32_t GetBkColor(HDC dc) {
+  GdiRegistry& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  const DeviceContext* context = registry.FindContext(dc);
+  return context ? context->background : 0;
 }
 
 bool BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,

@@ -55,6 +55,12 @@ int GetDIBColorTable(HDC dc, int start, int count, RgbQuad* colors);
 // The device context of a window's client area (its surface); null for a window without one.
 HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);  // 1 released, 0 not this window's context
+// The window whose client area a context draws into; null for a memory context or a bad handle.
+HWND WindowFromDC(HDC dc);
+// The background colour (0x00BBGGRR) text is drawn on; a context starts with white. Both return
+// the previous colour, 0 for a bad handle (SetBkColor then changes nothing).
+uint32_t SetBkColor(HDC dc, uint32_t color);
+uint32_t GetBkColor(HDC dc);
 
 // Copies a rectangle from source to destination. Coordinates are picture coordinates (row 0 at
 // the top) whatever the bitmap's storage order. Sources of 8 bits (through the colour table), 24

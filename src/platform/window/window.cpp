@@ -23,6 +23,7 @@ struct Window {
   HWND parent = nullptr;
   int childId = 0;
   std::shared_ptr<MessageQueue> queue = std::make_shared<MessageQueue>();
+  bool ownsQueue = true;                   // false when it shares another window's queue
   std::shared_ptr<WindowSurface> surface;  // null for a message-only window
 };
 
@@ -127,6 +128,8 @@ HWND CreateWindow(const WindowParams& params) {
   std::lock_guard lock(registry.mutex);
   if (!params.className.empty() && registry.classes.count(params.className) == 0) return nullptr;
   if (params.parent && !registry.Find(params.parent)) return nullptr;
+  const Window* queueOwner = params.queueOf ? registry.Find(params.queueOf) : nullptr;
+  if (params.queueOf && !queueOwner) return nullptr;
 
   Window window;
   window.className = params.className;
@@ -134,6 +137,10 @@ HWND CreateWindow(const WindowParams& params) {
   window.style = params.style;
   window.parent = params.parent;
   window.childId = params.childId;
+  if (queueOwner) {
+    window.queue = queueOwner->queue;
+    window.ownsQueue = false;
+  }
   window.surface = std::make_shared<WindowSurface>(0, 0);
   Place(&window, Rect{params.x, params.y, params.x + params.width, params.y + params.height});
   const HWND handle = registry.NewHandle();
@@ -168,7 +175,7 @@ bool DestroyWindow(HWND handle) {
     }
   }
   for (Window& window : destroyed) {
-    window.queue->Close();
+    if (window.ownsQueue) window.queue->Close();
     if (window.surface) window.surface->Close();
   }
   return true;

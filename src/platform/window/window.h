@@ -43,10 +43,14 @@ struct WindowParams {
   int width = 0, height = 0;  // outer size
   HWND parent = nullptr;
   int childId = 0;
+  // null: the window gets a queue of its own. Else it posts into that window's queue, so that
+  // everything posted to a dialog, its pages and its controls reaches the dialog's one loop; the
+  // queue closes when the window that made it is destroyed.
+  HWND queueOf = nullptr;
 };
 // null when the class is unknown, the parent is not a window, kWsChild comes without a parent,
-// the style has bits other than those above, or the size is negative. Every window but a
-// message-only one has a surface of its client size.
+// the style has bits other than those above, the size is negative, or queueOf is not a window.
+// Every window but a message-only one has a surface of its client size.
 HWND CreateWindow(const WindowParams& params);
 HWND CreateMessageOnlyWindow();
 bool DestroyWindow(HWND window);  // also destroys its children

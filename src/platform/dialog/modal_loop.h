@@ -1,0 +1,13 @@
+#pragma once
+#include <functional>
+
+#include "tavro/platform.h"
+
+namespace tv {
+
+// Runs act on the thread of the modal dialog that window belongs to, in its loop between two
+// messages, and returns what act returned once it has run (at once when called on that thread).
+// false when there is no such dialog, it ends before act runs, or act has not run within 10 s.
+bool RunOnDialogThread(HWND window, std::function<bool()> act);
+
+}  // namespace tv
