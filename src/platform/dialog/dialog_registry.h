@@ -17,8 +17,9 @@
 // every control (the headless backend keeps it here and nowhere else).
 namespace tv {
 
-// The loop's own message: wakes a modal loop for pending acts or an EndDialog from another
-// thread. Below kWmApp, so no dialog's own message has its number; never reaches a procedure.
+// The loop's own message: wakes a modal loop for an EndDialog from another thread, or for the
+// pending acts up to the number in wParam. Below kWmApp, so no dialog's own message has its
+// number; never reaches a procedure.
 constexpr uint32_t kWmWakeDialogLoop = 0x7FFF;
 
 struct ControlRecord {
@@ -61,6 +62,7 @@ class ActCompletion {
 };
 
 struct PendingAct {
+  uint64_t number;  // the loop runs it when the wake-up posted with this number comes
   std::function<bool()> act;
   std::shared_ptr<ActCompletion> completion;
 };
@@ -73,7 +75,8 @@ struct ModalState {
   bool ready = false;  // initialised: the automation interface may find it
   bool ended = false;
   intptr_t result = 0;
-  std::deque<PendingAct> acts;  // run by the loop in order
+  std::deque<PendingAct> acts;  // in order of their numbers
+  uint64_t actsQueued = 0;      // the number of the newest act
 };
 
 // A top-level dialog or a page.

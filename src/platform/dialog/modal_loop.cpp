@@ -143,9 +143,9 @@ void DrawAllTabs(HWND modal) {
   for (const HWND tab : tabs) DrawTabs(tab);
 }
 
-// Takes the next pending act of the dialog; false when there is none or the dialog has ended
-// (then every pending act is taken into *failed).
-bool NextAct(HWND modal, PendingAct* next, std::deque<PendingAct>* failed) {
+// Takes the next pending act of the dialog numbered up to upTo; false when there is none or the
+// dialog has ended (then every pending act is taken into *failed).
+bool NextAct(HWND modal, uint64_t upTo, PendingAct* next, std::deque<PendingAct>* failed) {
   DialogRegistry& registry = Dialogs();
   std::lock_guard lock(registry.mutex);
   ModalState* state = registry.FindDialog(modal)->modalState.get();
@@ -154,37 +154,45 @@ bool NextAct(HWND modal, PendingAct* next, std::deque<PendingAct>* failed) {
     state->acts.clear();
     return false;
   }
-  if (state->acts.empty()) return false;
+  if (state->acts.empty() || state->acts.front().number > upTo) return false;
   *next = std::move(state->acts.front());
   state->acts.pop_front();
   return true;
 }
 
-void RunPendingActs(HWND modal) {
+// Runs the pending acts numbered up to upTo. Their wake-ups came after everything posted before
+// them, so an act sees what those messages did.
+void RunPendingActs(HWND modal, uint64_t upTo) {
   PendingAct act;
   std::deque<PendingAct> failed;
-  while (NextAct(modal, &act, &failed)) act.completion->Finish(act.act());
+  while (NextAct(modal, upTo, &act, &failed)) act.completion->Finish(act.act());
   for (PendingAct& gone : failed) gone.completion->Finish(false);
 }
 
-bool Ended(HWND modal, intptr_t* result) {
+// Whether the dialog has ended; *actsQueued: the number of the newest act queued so far.
+bool Ended(HWND modal, uint64_t* actsQueued) {
   DialogRegistry& registry = Dialogs();
   std::lock_guard lock(registry.mutex);
   const ModalState* state = registry.FindDialog(modal)->modalState.get();
-  *result = state->result;
+  *actsQueued = state->actsQueued;
   return state->ended;
 }
 
 void RunLoop(HWND modal) {
-  intptr_t result = 0;
+  uint64_t actsQueued = 0;
   TvMessage msg{};
-  while (!Ended(modal, &result) && GetMessage(&msg, modal, -1)) {
-    if (msg.message != kWmWakeDialogLoop) {
-      if (const HWND target = ProcedureWindowOf(msg.hwnd)) {
-        SendToProcedure(target, msg.message, msg.wParam, msg.lParam);
-      }
+  while (!Ended(modal, &actsQueued)) {
+    if (!PeekMessage(&msg, modal)) {
+      // Nothing is left unread, so whatever was posted before the acts queued until now has
+      // been handled: they may run, also one whose wake-up a full queue dropped.
+      RunPendingActs(modal, actsQueued);
+      if (Ended(modal, &actsQueued) || !GetMessage(&msg, modal, -1)) return;
     }
-    RunPendingActs(modal);
+    if (msg.message == kWmWakeDialogLoop) {
+      RunPendingActs(modal, msg.wParam);
+    } else if (const HWND target = ProcedureWindowOf(msg.hwnd)) {
+      SendToProcedure(target, msg.message, msg.wParam, msg.lParam);
+    }
   }
 }
 
@@ -199,7 +207,7 @@ intptr_t CloseModal(HWND modal) {
     if (state->ended) result = state->result;
     state->ended = true;
   }
-  RunPendingActs(modal);
+  RunPendingActs(modal, UINT64_MAX);
   DestroyWindow(modal);
   {
     std::lock_guard lock(registry.mutex);
@@ -278,6 +286,7 @@ HWND CreateDialog(const DialogTemplate& page, HWND parent, DialogProc proc, intp
 bool RunOnDialogThread(HWND window, std::function<bool()> act) {
   const auto completion = std::make_shared<ActCompletion>();
   HWND modal = nullptr;
+  uint64_t number = 0;
   {
     DialogRegistry& registry = Dialogs();
     std::lock_guard lock(registry.mutex);
@@ -285,12 +294,13 @@ bool RunOnDialogThread(HWND window, std::function<bool()> act) {
     ModalState* state = registry.ModalOf(window);
     if (!holder || !state || state->ended) return false;
     if (state->thread != CurrentThreadId()) {
-      state->acts.push_back(PendingAct{std::move(act), completion});
+      number = ++state->actsQueued;
+      state->acts.push_back(PendingAct{number, std::move(act), completion});
       modal = holder->modal;
     }
   }
   if (!modal) return act();
-  PostMessage(modal, kWmWakeDialogLoop, 0, 0);
+  PostMessage(modal, kWmWakeDialogLoop, static_cast<uintptr_t>(number), 0);
   return completion->Wait(kActLimit);
 }
 
