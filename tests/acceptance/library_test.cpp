@@ -185,8 +185,8 @@ TEST_P(InvalidHandle, GivesTheInvalidResultAndPostsNothing) {
 INSTANTIATE_TEST_SUITE_P(DefinedExports, InvalidHandle, testing::ValuesIn(kInvalidHandleCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The shared device table outlives the process that made it, and a camera of a second process
-// finds it without clearing it.
+// The shared device table lives as long as a camera of any process uses it: a camera of a second
+// process finds it without clearing it.
 TEST(SharedDeviceTable, ASecondProcessKeepsWhatIsThere) {
   const uint32_t first = Tavro_Initialize(nullptr);
   ASSERT_NE(first, 0u);
@@ -209,6 +209,25 @@ TEST(SharedDeviceTable, ASecondProcessKeepsWhatIsThere) {
   EXPECT_EQ(view[1000], 0xA5);
   munmap(view, 4096);
   EXPECT_EQ(Tavro_Release(first), 1);
+}
+
+// The table goes with the last camera that used it, so no file is left behind.
+TEST(SharedDeviceTable, GoesWithTheLastCameraReleased) {
+  const std::string name = std::string("/") + std::getenv("TAVRO_SHM_NAME");
+  const auto exists = [&name] {
+    const int fd = shm_open(name.c_str(), O_RDWR, 0);
+    if (fd >= 0) close(fd);
+    return fd >= 0;
+  };
+  const uint32_t first = Tavro_Initialize(nullptr);
+  const uint32_t second = Tavro_Initialize(nullptr);
+  ASSERT_NE(first, 0u);
+  ASSERT_NE(second, 0u);
+  EXPECT_TRUE(exists());
+  EXPECT_EQ(Tavro_Release(first), 1);
+  EXPECT_TRUE(exists());
+  EXPECT_EQ(Tavro_Release(second), 1);
+  EXPECT_FALSE(exists());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <atomic>
@@ -56,6 +57,13 @@ class SharedMappingTest : public testing::Test {
       : env_("TAVRO_SHM_NAME",
              "tavro-shm-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter_)) {}
   ~SharedMappingTest() override { shm_unlink(SharedMapping::HostName("any").c_str()); }
+
+  // Whether the host object of the test's section exists, looked at without mapping it.
+  static bool SectionExists() {
+    const int fd = shm_open(SharedMapping::HostName("any").c_str(), O_RDWR, 0);
+    if (fd >= 0) close(fd);
+    return fd >= 0;
+  }
 
  private:
   static inline std::atomic<int> counter_{0};
@@ -119,6 +127,54 @@ TEST_F(SharedMappingTest, ChildProcessSeesWhatTheParentCreated) {
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(bytes[200], 0x43);
+}
+
+TEST_F(SharedMappingTest, TheLastMappingGoneRemovesTheSection) {
+  auto created = SharedMapping::OpenOrCreate("HALVERN_USBCAMERA", kSize);
+  auto opened = SharedMapping::Open("HALVERN_USBCAMERA");
+  ASSERT_NE(created, nullptr);
+  ASSERT_NE(opened, nullptr);
+  created.reset();
+  EXPECT_TRUE(SectionExists());
+  opened.reset();
+  EXPECT_FALSE(SectionExists());
+  EXPECT_EQ(SharedMapping::Open("HALVERN_USBCAMERA"), nullptr);
+}
+
+TEST_F(SharedMappingTest, ASectionMadeAgainStartsZeroed) {
+  auto first = SharedMapping::OpenOrCreate("HALVERN_USBCAMERA", kSize);
+  ASSERT_NE(first, nullptr);
+  std::memset(first->View(), 0x77, kSize);
+  first.reset();
+  const auto again = SharedMapping::OpenOrCreate("HALVERN_USBCAMERA", kSize);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(static_cast<const uint8_t*>(again->View())[0], 0);
+  EXPECT_EQ(static_cast<const uint8_t*>(again->View())[kSize - 1], 0);
+}
+
+// The section stays while a mapping of another process holds it, and goes with the last one.
+TEST_F(SharedMappingTest, AnotherProcessKeepsTheSectionUntilItLetsGo) {
+  int toChild[2], toParent[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(toParent), 0);
+  auto mapping = SharedMapping::OpenOrCreate("HALVERN_USBCAMERA", kSize);
+  ASSERT_NE(mapping, nullptr);
+  const pid_t child = tavro::test::StartChild([&] {
+    char byte = 0;
+    auto own = SharedMapping::Open("HALVERN_USBCAMERA");
+    if (!own) return 1;
+    if (write(toParent[1], "m", 1) != 1 || read(toChild[0], &byte, 1) != 1) return 2;
+    own.reset();
+    return 0;
+  });
+  char byte = 0;
+  ASSERT_EQ(read(toParent[0], &byte, 1), 1);
+  mapping.reset();
+  EXPECT_TRUE(SectionExists());
+  ASSERT_EQ(write(toChild[1], "r", 1), 1);
+  EXPECT_EQ(tavro::test::WaitChild(child), 0);
+  EXPECT_FALSE(SectionExists());
+  for (const int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) close(fd);
 }
 
 // Without TAVRO_SHM_NAME the given names are used; names that only differ in characters POSIX

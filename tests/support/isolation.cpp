@@ -8,7 +8,9 @@ namespace tavro::test {
 
 const std::string& ProcessTempDir() {
   static const std::string dir = [] {
-    std::string templ = "/tmp/tavro-test-XXXXXX";
+    // Named after the process, so that scripts/check-leftovers can tell a finished test's
+    // directory from a running one's.
+    std::string templ = "/tmp/tavro-test-" + std::to_string(getpid()) + "-XXXXXX";
     if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
     return templ;
   }();

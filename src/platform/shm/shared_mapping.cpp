@@ -1,6 +1,7 @@
 #include "platform/shm/shared_mapping.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,11 +43,39 @@ std::string SharedMapping::HostName(const char* name) {
   return host;
 }
 
+namespace {
+
+// Opens the host object and takes a shared lock on it, which waits while the last user of an
+// object of that name removes it. The object is the one the name still refers to once the lock
+// is held (a removed one may have been opened just before its removal, or replaced since), so a
+// removed object is never used. -1 when there is none and none may be created.
+int OpenLocked(const std::string& host, int flags) {
+  for (;;) {
+    const int fd = shm_open(host.c_str(), flags, S_IRUSR | S_IWUSR);
+    if (fd < 0) return -1;
+    while (flock(fd, LOCK_SH) != 0) {
+      if (errno != EINTR) {
+        close(fd);
+        return -1;
+      }
+    }
+    struct stat locked {};
+    struct stat named {};
+    const int again = shm_open(host.c_str(), O_RDWR, 0);
+    const bool same = again >= 0 && fstat(fd, &locked) == 0 && fstat(again, &named) == 0 &&
+                      locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
+    if (again >= 0) close(again);
+    if (same) return fd;
+    close(fd);
+  }
+}
+
+}  // namespace
+
 std::unique_ptr<SharedMapping> SharedMapping::Map(const char* name, std::size_t createSize) {
-  const std::string host = HostName(name);
+  std::string host = HostName(name);
   if (host.empty()) return nullptr;
-  const int flags = O_RDWR | (createSize > 0 ? O_CREAT : 0);
-  const int fd = shm_open(host.c_str(), flags, S_IRUSR | S_IWUSR);
+  const int fd = OpenLocked(host, O_RDWR | (createSize > 0 ? O_CREAT : 0));
   if (fd < 0) return nullptr;
 
   struct stat info {};
@@ -62,10 +91,12 @@ std::unique_ptr<SharedMapping> SharedMapping::Map(const char* name, std::size_t 
     view = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ | PROT_WRITE, MAP_SHARED,
                 fd, 0);
   }
-  close(fd);
-  if (view == MAP_FAILED) return nullptr;
+  if (view == MAP_FAILED) {
+    close(fd);
+    return nullptr;
+  }
   return std::unique_ptr<SharedMapping>(
-      new SharedMapping(view, static_cast<std::size_t>(info.st_size)));
+      new SharedMapping(std::move(host), fd, view, static_cast<std::size_t>(info.st_size)));
 }
 
 std::unique_ptr<SharedMapping> SharedMapping::Open(const char* name) { return Map(name, 0); }
@@ -75,6 +106,13 @@ std::unique_ptr<SharedMapping> SharedMapping::OpenOrCreate(const char* name, std
   return Map(name, size);
 }
 
-SharedMapping::~SharedMapping() { munmap(view_, size_); }
+SharedMapping::~SharedMapping() {
+  munmap(view_, size_);
+  // Giving up the shared lock first lets two last users leaving together not hold each other
+  // off: whichever asks second finds the object free. One that arrives meanwhile keeps it.
+  flock(fd_, LOCK_UN);
+  if (flock(fd_, LOCK_EX | LOCK_NB) == 0) shm_unlink(host_.c_str());
+  close(fd_);
+}
 
 }  // namespace tv
