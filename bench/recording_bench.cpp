@@ -4,6 +4,7 @@
 // messages) and those the camera sent.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -33,14 +34,20 @@ uint32_t HeaderField(const std::string& path, std::streamoff offset) {
   return in ? value : 0;
 }
 
-// The recorder patches the RIFF size last, when it finishes the file.
-bool IsFinished(const std::string& path) { return HeaderField(path, 4) != 0; }
-
-void WaitForFinish(const std::string& path, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!IsFinished(path) && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+// Whether the recorder announced the end of the recording to the application window within
+// waitMs; other messages of that window (error codes) are passed over.
+bool RecordingDone(HWND appWindow, int waitMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  TvMessage message{};
+  do {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (TvGetMessage(&message, appWindow, static_cast<int>(std::max<int64_t>(left.count(), 0))) !=
+        1) {
+      return false;
+    }
+  } while (message.message != TAVRO_MSG_RECORD_DONE);
+  return true;
 }
 
 void BM_RecordAtSensorRate(benchmark::State& state) {
@@ -77,15 +84,16 @@ void BM_RecordAtSensorRate(benchmark::State& state) {
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRecordMs) +
                           std::chrono::seconds(30);
-    while (!IsFinished(path) && std::chrono::steady_clock::now() < deadline) {
+    bool done = false;
+    while (!done && std::chrono::steady_clock::now() < deadline) {
       if (TvGetMessage(&message, frameWindow, 1000) == 1 && message.wParam != 0) {
         ++delivered;
-        // The recorder takes a frame within its poll interval and the write: a file finished
-        // by then ended with this frame, and the frames after it are not the recording's.
-        WaitForFinish(path, std::chrono::milliseconds(kGraceMs));
+        // The recorder takes a frame within its poll interval and the write: a recording that
+        // ended by then ended with this frame, and the frames after it are not the recording's.
+        done = RecordingDone(appWindow, kGraceMs);
       }
     }
-    if (!IsFinished(path)) {
+    if (!done) {
       state.SkipWithError("the recording did not finish");
       break;
     }

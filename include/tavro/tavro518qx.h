@@ -40,12 +40,18 @@
 extern "C" {
 #endif
 
-/* Window messages (WM_APP + 2 and WM_APP + 3). */
+/* Window messages (WM_APP + 2, 3 and 4). */
 /* Frame ready: wParam is the address of the camera's FRAMEINFO, lParam 0. Frame problem: wParam 0,
  * lParam one of ErrResource, ErrAcquisition, ErrStreamStopped. Sent to the frame window. */
 #define TAVRO_MSG_FRAME 0x8002
 /* An error code in lParam (wParam 0), sent to the window given to Tavro_Initialize. */
 #define TAVRO_MSG_ERROR 0x8003
+/* A recording has ended, however it ended (its time was up, the file was full, a write failed, or
+ * Tavro_StopPreview, Tavro_Close or Tavro_Release stopped it), and its file is finished and
+ * closed: wParam the number of frames in the file, lParam 0, or the code of the failure that
+ * ended it (ErrResource, ErrFile; also recorded). Sent to the window given to Tavro_Initialize
+ * (WM_APP + 4); with none, nothing is sent. */
+#define TAVRO_MSG_RECORD_DONE 0x8004
 
 /* Error codes; 0 means no error and 10 is not used. */
 enum TavroErrorCode {
@@ -262,7 +268,9 @@ TAVRO_API int32_t Tavro_SetGrayOffsetB(uint32_t handle, int32_t value);
 /* format: 0 BMP, 1 raw, 2/3/4 JPEG quality 100/70/20, 5 PNG, 6 TIFF. */
 TAVRO_API int32_t Tavro_SaveImage(uint32_t handle, const char *fileName, int32_t format);
 TAVRO_API int32_t Tavro_SaveImageW(uint32_t handle, const char16_t *fileName, int32_t format);
-/* Records an uncompressed AVI for milliseconds; showWindow not 0 opens the preview window. */
+/* Records an uncompressed AVI for milliseconds; showWindow not 0 opens the preview window. Returns
+ * at once; the end is announced with TAVRO_MSG_RECORD_DONE. The file's header is kept up to date
+ * while recording (at least once a second), so a process that dies leaves a readable file. */
 TAVRO_API int32_t Tavro_Record(uint32_t handle, const char *fileName, int32_t milliseconds,
                                int32_t showWindow);
 TAVRO_API int32_t Tavro_RecordW(uint32_t handle, const char16_t *fileName, int32_t milliseconds,

@@ -12,6 +12,9 @@ class CDibImage;
 // timer). The recorder thread drives it; the preview loop raises bNewFrame for every frame it has
 // processed into the output image.
 struct RECORDERSTATE {
+  // Well within the second by which a header may lag behind the frames written.
+  static constexpr uint32_t kHeaderUpdateMs = 500;
+
   explicit RECORDERSTATE(uint64_t fileSizeLimit = AviWriter::kFileSizeLimit)
       : writer(fileSizeLimit) {}
 
@@ -22,13 +25,17 @@ struct RECORDERSTATE {
   // The work buffers at the frame size; 1, or 0 when they cannot be made.
   int CreateWorkBuffers();
   // Appends image as the frame taken at now. An image of another size or depth than the
-  // recording's is not written. true when the recording is complete: this frame crossed the end
-  // time, or the file has no room for another frame.
+  // recording's is not written. The header is brought up to date with the first frame and then
+  // every kHeaderUpdateMs, so a recording cut short (the process killed) leaves a readable file.
+  // true when the recording is complete: this frame crossed the end time, the file has no room
+  // for another frame, or a write failed (Finish then returns 0).
   bool AddFrame(const CDibImage* image, uint32_t now);
   // Writes the index of every frame written and the header with the rate measured from the first
   // frame to the last, closes the file and frees the work buffers. 1 when the whole file reached
   // the disk; 0 when a write failed or no file was open.
   int Finish();
+  // Frames per second x 100 from the first frame to the last; 0 before there are two.
+  uint32_t MeasuredRate() const;
 
   AviWriter writer;
   output::AviFrameConverter converter;
@@ -37,5 +44,6 @@ struct RECORDERSTATE {
   uint32_t dwStartTime = 0;  // of the first frame; 0 while the recording waits for it
   uint32_t dwEndTime = 0;    // the duration until the first frame, then the time it ends
   uint32_t dwLastFrameTime = 0;
+  uint32_t dwHeaderTime = 0;  // when the header was last brought up to date
   std::atomic<int32_t> bNewFrame{0};
 };

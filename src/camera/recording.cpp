@@ -8,6 +8,8 @@
 #include "camera/tavro.h"
 #include "imaging/dib_image.h"
 #include "platform/clock/clock.h"
+#include "platform/window/window.h"
+#include "tavro/tavro518qx.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ int RECORDERSTATE::Begin(const char* name, int width, int height, int32_t durati
   dwStartTime = 0;
   dwEndTime = static_cast<uint32_t>(durationMs);
   dwLastFrameTime = 0;
+  dwHeaderTime = 0;
   bNewFrame = 0;
   return 1;
 }
@@ -44,20 +47,28 @@ bool RECORDERSTATE::AddFrame(const CDibImage* image, uint32_t now) {
   dwLastFrameTime = now;
   // The converter's buffers have the writer's frame size, so a frame it returns is whole.
   const AviFrameRows frame = image != nullptr ? converter.Convert(*image) : AviFrameRows{};
-  if (frame) writer.WriteAviFrame(frame);
+  bool written = !frame || writer.WriteAviFrame(frame) == 1;
+  if (written && (writer.FrameCount() == 1 || now - dwHeaderTime >= kHeaderUpdateMs)) {
+    written = writer.UpdateAviHeader(MeasuredRate()) == 1;
+    dwHeaderTime = now;
+  }
   // "The end time is earlier than now", in a form that holds across the clock's wrap.
   const bool pastEnd = now - dwStartTime > dwEndTime - dwStartTime;
-  return pastEnd || writer.IsFull();
+  return pastEnd || writer.IsFull() || !written;
+}
+
+uint32_t RECORDERSTATE::MeasuredRate() const {
+  // A recording with one frame, or none, has no measured rate: the writer puts in the nominal
+  // one for 0, as it does for a rate that rounds down to 0.
+  return dwStartTime != 0
+             ? AviWriter::MeasuredRate(writer.FrameCount(), dwLastFrameTime - dwStartTime)
+             : 0;
 }
 
 int RECORDERSTATE::Finish() {
-  // A recording with one frame, or none, has no measured rate: the writer puts in the nominal
-  // one for 0, as it does for a rate that rounds down to 0.
-  const uint32_t rate =
-      dwStartTime != 0 ? AviWriter::MeasuredRate(writer.FrameCount(), dwLastFrameTime - dwStartTime)
-                       : 0;
+  const uint32_t rate = MeasuredRate();
   converter.Free();
-  dwStartTime = dwEndTime = dwLastFrameTime = 0;
+  dwStartTime = dwEndTime = dwLastFrameTime = dwHeaderTime = 0;
   return writer.FinishAviFile(rate);
 }
 
@@ -138,8 +149,10 @@ void Recorder::Join() {
 }
 
 void Recorder::RecordingThread() {
+  int32_t failure = 0;
   if (!m_avi.CreateWorkBuffers()) {
-    m_errors.Report(ErrResource);
+    failure = ErrResource;
+    m_errors.Report(failure);
     m_bRecording = 0;
   }
   while (m_bRecording != 0) {
@@ -154,10 +167,17 @@ void Recorder::RecordingThread() {
     }
     if (complete) m_bRecording = 0;
   }
-  // Also when a stop ended the recording before its time: every frame written gets its index
-  // entry and the header its true counts. Write errors while recording are not reported, as
-  // the recording itself goes on regardless of them.
-  m_avi.Finish();
+  // Also when a stop or a failed write ended the recording before its time: every frame written
+  // gets its index entry and the header its true counts.
+  const uint32_t frames = m_avi.writer.FrameCount();
+  if (!m_avi.Finish() && failure == 0) {
+    failure = ErrFile;
+    m_errors.Report(failure);
+  }
+  // The file is closed: the application may take it now.
+  if (m_errors.AppWindow() != nullptr) {
+    (void)tv::PostMessage(m_errors.AppWindow(), TAVRO_MSG_RECORD_DONE, frames, failure);
+  }
   m_hRecordDone->Set();
 }
 

@@ -128,15 +128,29 @@ int AviWriter::WriteAviFrame(const AviFrameRows& rows) {
     return 0;
   }
   const output::AVICHUNKHEADER chunk{kFrameChunk, m_dwFrameBytes};
-  m_file.Write(&chunk, sizeof chunk);
+  bool written = m_file.Write(&chunk, sizeof chunk);
   if (rows.step == static_cast<std::ptrdiff_t>(m_dwRowBytes)) {
-    m_file.Write(rows.first, m_dwFrameBytes);
+    written = m_file.Write(rows.first, m_dwFrameBytes) && written;
   } else {
-    m_file.WriteRuns(rows.first, rows.step, m_dwRowBytes, m_nHeight);
+    written = m_file.WriteRuns(rows.first, rows.step, m_dwRowBytes, m_nHeight) && written;
   }
   m_dwRiffSize += sizeof chunk + m_dwFrameBytes;
   m_dwMovieListSize += sizeof chunk + m_dwFrameBytes;
-  return 1;
+  return written ? 1 : 0;
+}
+
+bool AviWriter::PatchHeader(uint32_t rate) {
+  m_header.dwRiffSize = m_dwRiffSize;
+  m_header.dwMovieListSize = m_dwMovieListSize;
+  m_header.main.dwTotalFrames = FrameCount();
+  m_header.stream.dwLength = FrameCount();
+  SetTiming(m_header, rate);
+  return m_file.WriteAt(0, &m_header, sizeof m_header);
+}
+
+int AviWriter::UpdateAviHeader(uint32_t rate) {
+  if (!IsOpen()) return 0;
+  return PatchHeader(rate) ? 1 : 0;
 }
 
 int AviWriter::FinishAviFile(uint32_t rate) {
@@ -147,13 +161,7 @@ int AviWriter::FinishAviFile(uint32_t rate) {
   m_file.Write(&index, sizeof index);
   if (frames > 0) m_file.Write(m_index.data(), indexBytes);
   m_dwRiffSize += sizeof index + indexBytes;
-
-  m_header.dwRiffSize = m_dwRiffSize;
-  m_header.dwMovieListSize = m_dwMovieListSize;
-  m_header.main.dwTotalFrames = frames;
-  m_header.stream.dwLength = frames;
-  SetTiming(m_header, rate);
-  m_file.WriteAt(0, &m_header, sizeof m_header);
+  PatchHeader(rate);
   const bool whole = m_file.Close();
   Reset();
   return whole ? 1 : 0;

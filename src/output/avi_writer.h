@@ -38,11 +38,16 @@ class AviWriter {
   // header with the nominal 30 frames per second and counts 0. 1, or 0 when the size is not
   // positive, one frame would not fit the size limit, or the file cannot be opened and written.
   int BeginAviFile(const char* name, int width, int height);
-  // Appends one frame of FrameBytes() bytes. 1, or 0 with nothing written when no file is open or
-  // the frame would not fit the size limit (see IsFull). Write errors are left to FinishAviFile.
+  // Appends one frame of FrameBytes() bytes. 1; 0 with nothing written when no file is open or
+  // the frame would not fit the size limit (see IsFull); 0 also when the write failed, which
+  // leaves the file incomplete (FinishAviFile then returns 0 as well).
   int WriteAviFrame(const uint8_t* frame);
   // The same for a frame given by its rows, each 3 x width bytes rounded up to a multiple of 4.
   int WriteAviFrame(const AviFrameRows& rows);
+  // Brings the header up to date with the frames written so far (sizes, counts, and the timing
+  // of rate as FinishAviFile takes it), so that a file whose writer never finishes it still reads
+  // up to its last frame. 1, or 0 when no file is open or the write failed.
+  int UpdateAviHeader(uint32_t rate);
   // Writes the index of the frames written, patches the header and closes the file. rate is the
   // measured rate in hundredths of a frame per second (MeasuredRate); 0 writes the nominal timing.
   // 1 when the whole file reached the disk, 0 when a write failed or no file was open.
@@ -60,6 +65,8 @@ class AviWriter {
 
  private:
   void Reset();
+  // Writes the header with the current sizes and counts and the timing of rate.
+  bool PatchHeader(uint32_t rate);
   // The file's length once finished, with frames more frames than written so far.
   uint64_t FinishedLength(uint32_t frames) const;
 

@@ -18,8 +18,9 @@ bool OutputFile::WriteRuns(const uint8_t* first, std::ptrdiff_t step, std::size_
   return !m_bWriteFailed;
 }
 
-void OutputFile::WriteAt(uint64_t offset, const void* data, std::size_t bytes) {
+bool OutputFile::WriteAt(uint64_t offset, const void* data, std::size_t bytes) {
   if (!m_file.WriteAt(offset, data, bytes)) m_bWriteFailed = true;
+  return !m_bWriteFailed;
 }
 
 bool OutputFile::Close() {

@@ -18,8 +18,8 @@ class OutputFile {
   // Appends `count` runs of runBytes each, run i from first + i * step (tv::FileHandle::WriteRuns);
   // remembered for Close like Write.
   bool WriteRuns(const uint8_t* first, std::ptrdiff_t step, std::size_t runBytes, int count);
-  // Overwrites bytes at offset, leaving the append position where it is.
-  void WriteAt(uint64_t offset, const void* data, std::size_t bytes);
+  // Overwrites bytes at offset, leaving the append position where it is; false as Write.
+  bool WriteAt(uint64_t offset, const void* data, std::size_t bytes);
   // Closes the file; true when it was open, every write since Open succeeded and the system
   // closed the file cleanly. The destructor closes a file still open.
   bool Close();

@@ -48,13 +48,18 @@ inline bool WaitForFrames(const std::string& path, uint32_t frames) {
   return false;
 }
 
-// Waits generously until the recorder has patched the file's header, which it does last.
-inline bool WaitForFinishedFile(const std::string& path) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < deadline) {
-    const std::vector<uint8_t> file = output_test::ReadBytes(path);
-    if (file.size() >= 8 && output_test::U32At(file, 4) != 0) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+// Waits generously for the announcement that a recording of the camera whose application window
+// is appWindow has ended, its file finished and closed; the announcement goes into done when
+// given. An error code posted before it fails the test.
+inline bool WaitForRecordingDone(HWND appWindow, TvMessage* done = nullptr) {
+  TvMessage message{};
+  while (TvGetMessage(&message, appWindow, 30000) == 1) {
+    if (message.message == TAVRO_MSG_RECORD_DONE) {
+      if (done != nullptr) *done = message;
+      return true;
+    }
+    ADD_FAILURE() << "message " << std::hex << message.message << std::dec << " with "
+                  << message.lParam << " before the recording ended";
   }
   return false;
 }

@@ -2,14 +2,19 @@
 // every colour mode, recordings stopped before their time, names, refusals and failed starts.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "output_fixture.h"
+#include "platform/child_process.h"
 
 namespace {
 
@@ -19,8 +24,8 @@ using output_acceptance::CompleteAviFrames;
 using output_acceptance::kHeight;
 using output_acceptance::kWidth;
 using output_acceptance::TempPath;
-using output_acceptance::WaitForFinishedFile;
 using output_acceptance::WaitForFrames;
+using output_acceptance::WaitForRecordingDone;
 using output_test::FileExists;
 
 // Long enough that only a stop ends the recording within a test.
@@ -76,7 +81,10 @@ class Recording : public OpenedCamera {
 TEST_F(Recording, ADurationOfZeroRecordsTwoFrames) {
   std::ofstream(path, std::ios::binary) << std::string(4 * FrameBytes(3), 'x');
   ASSERT_EQ(Tavro_Record(handle, path.c_str(), 0, 0), 1);
-  ASSERT_TRUE(WaitForFinishedFile(path));
+  TvMessage done{};
+  ASSERT_TRUE(WaitForRecordingDone(window, &done));
+  EXPECT_EQ(done.wParam, 2u);
+  EXPECT_EQ(done.lParam, 0);
   EXPECT_EQ(CompleteAviFrames(path), 2);
   EXPECT_EQ(Tavro_Capture(handle), 0) << "preview has stopped";
   EXPECT_EQ(Codes(), std::vector<int32_t>{ErrNotAvailable});
@@ -92,7 +100,7 @@ TEST_P(RecordingModes, FramesShowTheOutputImageTheRightWayUp) {
   const int bits = GetParam();
   ASSERT_EQ(Tavro_SetColorMode(handle, bits), 1);
   ASSERT_EQ(Tavro_Record(handle, path.c_str(), 0, 0), 1);
-  ASSERT_TRUE(WaitForFinishedFile(path));
+  ASSERT_TRUE(WaitForRecordingDone(window));
   ASSERT_EQ(Tavro_StopPreview(handle), 1);
   EXPECT_EQ(CompleteAviFrames(path), 2);
   const std::vector<uint8_t> image = CurrentImage(bits);
@@ -113,12 +121,18 @@ void PrintTo(const STOPPATH& path, std::ostream* out) { *out << path.name; }
 
 class EarlyStop : public Recording, public testing::WithParamInterface<STOPPATH> {};
 
-// Every frame written before the stop is in the finished file.
+// Every frame written before the stop is in the finished file, and the end is announced with
+// the count of them, also when the camera is released.
 TEST_P(EarlyStop, LeavesACompleteFile) {
   ASSERT_EQ(Tavro_Record(handle, path.c_str(), kLongMs, 0), 1);
   ASSERT_TRUE(WaitForFrames(path, 3));
   EXPECT_EQ(GetParam().stop(handle), 1);
-  EXPECT_GE(CompleteAviFrames(path), 3);
+  TvMessage done{};
+  ASSERT_TRUE(WaitForRecordingDone(window, &done));
+  const int64_t frames = CompleteAviFrames(path);
+  EXPECT_GE(frames, 3);
+  EXPECT_EQ(static_cast<int64_t>(done.wParam), frames);
+  EXPECT_EQ(done.lParam, 0);
   EXPECT_TRUE(Codes().empty());
 }
 
@@ -155,9 +169,9 @@ TEST_F(Recording, ASecondRecordingWhileOneRunsIsRefusedWithOne) {
 TEST_F(Recording, ARecordingThatEndedMayBeFollowedByAnother) {
   const std::string second = output_acceptance::TestFilePath("-second.avi");
   ASSERT_EQ(Tavro_Record(handle, path.c_str(), 0, 0), 1);
-  ASSERT_TRUE(WaitForFinishedFile(path));
+  ASSERT_TRUE(WaitForRecordingDone(window));
   ASSERT_EQ(Tavro_Record(handle, second.c_str(), 0, 0), 1);
-  ASSERT_TRUE(WaitForFinishedFile(second));
+  ASSERT_TRUE(WaitForRecordingDone(window));
   ASSERT_EQ(Tavro_StopPreview(handle), 1);
   EXPECT_EQ(CompleteAviFrames(path), 2);
   EXPECT_EQ(CompleteAviFrames(second), 2);
@@ -198,7 +212,7 @@ TEST_F(Recording, DuringPreviewTheRecordingTakesOverTheFrames) {
   TvMessage message{};
   while (TvPeekMessage(&message, frameWindow)) {
   }
-  ASSERT_TRUE(WaitForFinishedFile(path));
+  ASSERT_TRUE(WaitForRecordingDone(window));
   while (TvPeekMessage(&message, frameWindow)) ++announced;
   EXPECT_LE(announced, 1);
   ASSERT_EQ(Tavro_StopPreview(handle), 1);
@@ -210,7 +224,7 @@ TEST_F(Recording, WideNamesAreTakenAsUtf8OrRefusedWithTwelve) {
   const std::u16string accented = Wide(TempPath("clip-")) + u"\u00e4.avi";
   ASSERT_EQ(Tavro_RecordW(handle, accented.c_str(), 0, 0), 1);
   const std::string narrow = TempPath("clip-\xc3\xa4.avi");
-  ASSERT_TRUE(WaitForFinishedFile(narrow));
+  ASSERT_TRUE(WaitForRecordingDone(window));
   ASSERT_EQ(Tavro_StopPreview(handle), 1);
   EXPECT_EQ(CompleteAviFrames(narrow), 2);
 
@@ -252,7 +266,7 @@ TEST_F(Recording, TheWindowFlagOpensThePreviewWindow) {
   EXPECT_FALSE(FileExists(path));
 
   ASSERT_EQ(Tavro_Record(handle, path.c_str(), 0, 0), 1);
-  ASSERT_TRUE(WaitForFinishedFile(path));
+  ASSERT_TRUE(WaitForRecordingDone(window));
   ASSERT_EQ(Tavro_StopPreview(handle), 1);
   EXPECT_EQ(CompleteAviFrames(path), 2);
   EXPECT_TRUE(Codes().empty());
@@ -263,6 +277,44 @@ TEST(RecordingWithoutCamera, AnUnknownHandleRecordsNothing) {
   EXPECT_EQ(Tavro_Record(0x7fffffff, path.c_str(), 0, 0), 0);
   EXPECT_EQ(Tavro_RecordW(0x7fffffff, Wide(path).c_str(), 0, 0), 0);
   EXPECT_FALSE(FileExists(path));
+}
+
+// A process killed while it records leaves a file whose header tells what was recorded up to
+// its last update, at most a second before the kill, and that ffprobe decodes that far.
+TEST(KilledRecording, LeavesAFileReadableUpToItsLastSecond) {
+  tv::camsim::Configure(acquisition_test::ChartCamera());
+  const std::string path = output_acceptance::TestFilePath(".avi");
+  const pid_t child = tavro::test::StartChild([&path] {
+    const uint32_t camera = Tavro_Initialize(nullptr);
+    if (Tavro_SetCaptureWindowEx(camera, 1600, 0, kWidth, 1200, 0, kHeight) != 1 ||
+        Tavro_Record(camera, path.c_str(), 10000, 0) != 1) {
+      return 1;
+    }
+    for (;;) pause();
+  });
+  ASSERT_GT(child, 0);
+  // 3 s of recording, counted from its first frame.
+  const bool recording = output_acceptance::WaitForFrames(path, 1);
+  if (recording) std::this_thread::sleep_for(std::chrono::seconds(3));
+  ASSERT_EQ(kill(child, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended before the kill with " << status;
+  ASSERT_TRUE(recording);
+
+  // The header tells the frames and the rate measured up to its last update: at least 2 s of the
+  // 3 s recorded, and no more than there was.
+  const std::vector<uint8_t> file = output_test::ReadBytes(path);
+  ASSERT_GE(file.size(), output_acceptance::kAviHeaderBytes);
+  const uint32_t counted = output_test::U32At(file, 48);              // dwTotalFrames
+  const double secondsPerFrame = output_test::U32At(file, 32) / 1e6;  // dwMicroSecPerFrame
+  EXPECT_GE(counted * secondsPerFrame, 2.0) << counted << " frames of " << secondsPerFrame << " s";
+  EXPECT_LE(counted * secondsPerFrame, 3.5) << counted << " frames of " << secondsPerFrame << " s";
+  auto stream = output_test::ProbeVideoStream(path);
+  EXPECT_EQ(stream["codec_name"], "rawvideo");
+  const uint32_t frames = static_cast<uint32_t>(std::stoul(stream["nb_read_frames"]));
+  // Frames written after the last update may be read as well.
+  EXPECT_GE(frames, counted) << "every frame the header counts is decoded";
 }
 
 }  // namespace

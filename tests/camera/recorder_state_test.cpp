@@ -2,6 +2,8 @@
 // and frames that do not belong to it.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <csignal>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -10,6 +12,7 @@
 
 #include "camera/recorder_state.h"
 #include "imaging/dib_image.h"
+#include "platform/child_process.h"
 #include "support/isolation.h"
 
 namespace {
@@ -180,6 +183,59 @@ TEST_F(RecorderState, AFileThatCannotBeOpenedDoesNotBegin) {
   EXPECT_EQ(state.Begin(TempPath("missing/dir/recording.avi").c_str(), kWidth, kHeight, 0), 0);
   EXPECT_FALSE(state.writer.IsOpen());
   EXPECT_EQ(state.Finish(), 0);
+}
+
+// What the header says of a file not yet finished: the frames written and the sizes that cover
+// them, so that a reader takes the file as it stands.
+void ExpectHeaderOf(const std::vector<uint8_t>& file, uint32_t n) {
+  EXPECT_EQ(U32At(file, 48), n);   // dwTotalFrames
+  EXPECT_EQ(U32At(file, 140), n);  // dwLength
+  EXPECT_EQ(U32At(file, 224), 4 + n * kChunkBytes);
+  EXPECT_EQ(U32At(file, 4), 224 + n * kChunkBytes);  // the file up to frame n, without index
+}
+
+// The first frame and then every frame kHeaderUpdateMs after the last update bring the header
+// up to date, with the rate measured so far; the frames between leave it as it was.
+TEST_F(RecorderState, TheHeaderKeepsUpWithTheFramesWhileRecording) {
+  RECORDERSTATE state;
+  Begin(state, 60000);
+  const uint32_t update = RECORDERSTATE::kHeaderUpdateMs;
+  EXPECT_FALSE(state.AddFrame(&image, kT0));
+  ExpectHeaderOf(ReadBytes(path), 1);
+  EXPECT_FALSE(state.AddFrame(&image, kT0 + update / 2));
+  EXPECT_FALSE(state.AddFrame(&image, kT0 + update - 1));
+  ExpectHeaderOf(ReadBytes(path), 1);
+  EXPECT_FALSE(state.AddFrame(&image, kT0 + update));
+  std::vector<uint8_t> file = ReadBytes(path);
+  ExpectHeaderOf(file, 4);
+  // 4 frames over kHeaderUpdateMs.
+  const uint32_t rate = 4 * 100000 / update;
+  EXPECT_EQ(TimingOf(file).microSecPerFrame, 100000000u / rate);
+  EXPECT_FALSE(state.AddFrame(&image, kT0 + 2 * update - 1));
+  ExpectHeaderOf(ReadBytes(path), 4);
+  EXPECT_FALSE(state.AddFrame(&image, kT0 + 2 * update));
+  ExpectHeaderOf(ReadBytes(path), 6);
+  ASSERT_EQ(state.Finish(), 1);
+  ExpectFinishedFile(ReadBytes(path), 6);
+}
+
+// A file that stops growing (here the process's file size limit) ends the recording at the
+// frame that could not be written, and the file is reported not whole.
+TEST_F(RecorderState, AFailedWriteEndsTheRecording) {
+  const std::string target = path;
+  const int result = tavro::test::RunInChild([&] {
+    // Room for the header and two frames; past it a write fails instead of raising a signal.
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{232 + 2 * kChunkBytes + kChunkBytes / 2, RLIM_INFINITY};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+    RECORDERSTATE state;
+    if (state.Begin(target.c_str(), kWidth, kHeight, 60000) != 1) return 11;
+    if (state.CreateWorkBuffers() != 1) return 12;
+    if (state.AddFrame(&image, kT0) || state.AddFrame(&image, kT0 + 10)) return 1;
+    if (!state.AddFrame(&image, kT0 + 20)) return 2;
+    return state.Finish() == 0 ? 0 : 3;
+  });
+  EXPECT_EQ(result, 0);
 }
 
 }  // namespace
