@@ -92,6 +92,22 @@ TEST(DialogModal, MessagesPostedFromAnotherThreadRunOnTheDialogsThread) {
   EXPECT_EQ(refreshes[1].lParam, 8);
 }
 
+TEST(DialogModal, AnActFromTheDialogsOwnThreadRunsAtOnce) {
+  tv::DialogAutomation automation;
+  DialogRun run;
+  const HWND dialog = run.Start(automation, SampleDialog());
+  ASSERT_NE(dialog, nullptr);
+  bool clicked = false;
+  size_t seenInAct = 0;
+  run.OnDialogThread([&] {
+    clicked = automation.Click(dialog, kSampleCheck);
+    seenInAct = run.log().Of(tv::kWmCommand).size();
+  });
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(seenInAct, 1u);
+  EXPECT_TRUE(tv::IsDlgButtonChecked(dialog, kSampleCheck));
+}
+
 TEST(DialogModal, EndDialogFromAnotherThreadWakesTheLoop) {
   tv::DialogAutomation automation;
   DialogRun run;

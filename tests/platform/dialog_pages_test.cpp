@@ -119,6 +119,19 @@ TEST_F(DialogPages, EqualIdsOnTwoPagesAndTheHostAreKeptApart) {
   EXPECT_EQ(automation.ReadControls(first).size(), SamplePage().controls.size());
 }
 
+TEST_F(DialogPages, AMessagePostedToAPageReachesThePagesProcedure) {
+  constexpr uint32_t kRefresh = tv::kWmApp + 2;
+  secondLog.Clear();
+  ASSERT_TRUE(tv::PostMessage(second, kRefresh, 3, 4));
+  ASSERT_TRUE(automation.Click(host, kSampleApply));  // runs after the posted message
+  const std::vector<Received> refreshes = secondLog.Of(kRefresh);
+  ASSERT_EQ(refreshes.size(), 1u);
+  EXPECT_EQ(refreshes[0].dialog, second);
+  EXPECT_EQ(refreshes[0].thread, run.thread);
+  EXPECT_TRUE(run.log().Of(kRefresh).empty());
+  EXPECT_TRUE(firstLog.Of(kRefresh).empty());
+}
+
 TEST_F(DialogPages, EachPageHasItsOwnRadioGroup) {
   ASSERT_TRUE(automation.Click(first, kSampleRadioA));
   ASSERT_TRUE(automation.Click(host, kSampleRadioB));

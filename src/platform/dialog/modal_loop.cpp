@@ -127,16 +127,19 @@ HWND ProcedureWindowOf(HWND window) {
   return holder ? holder->window : nullptr;
 }
 
-// Draws every tab control of the dialog and of its pages, as opening the dialog shows them.
+// Draws every tab control of the dialog and of its pages, as opening the dialog shows them: the
+// dialog's first, then each page's in creation order.
 void DrawAllTabs(HWND modal) {
   std::vector<HWND> tabs;
   {
     DialogRegistry& registry = Dialogs();
     std::lock_guard lock(registry.mutex);
-    for (const auto& [window, control] : registry.controls) {
-      const DialogRecord* holder = registry.FindDialog(control.holder);
-      if (control.kind == ControlKind::kTab && holder && holder->modal == modal) {
-        tabs.push_back(window);
+    std::vector<HWND> holders{modal};
+    for (size_t i = 0; i < holders.size(); ++i) {
+      const DialogRecord* holder = registry.FindDialog(holders[i]);
+      holders.insert(holders.end(), holder->pages.begin(), holder->pages.end());
+      for (const HWND control : holder->controls) {
+        if (registry.FindControl(control)->kind == ControlKind::kTab) tabs.push_back(control);
       }
     }
   }
