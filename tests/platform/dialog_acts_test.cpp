@@ -216,6 +216,16 @@ TEST_F(DialogActs, UpDownStepsFromItsBuddysNumberAndStaysInRange) {
   }
 }
 
+TEST_F(DialogActs, AnUpDownWhoseRangeRunsDownwardsStepsTowardsItsMaximum) {
+  run.OnDialogThread([&] { tv::UpDownSetRange(Item(kSampleUpDown), 100, 0); });
+  ASSERT_TRUE(automation.Type(dialog, kSampleBuddy, "5"));
+  ASSERT_TRUE(automation.StepUpDown(dialog, kSampleUpDown, 1));
+  EXPECT_EQ(tv::UpDownGetPos(Item(kSampleUpDown)), 4);
+  ASSERT_TRUE(automation.StepUpDown(dialog, kSampleUpDown, -200));
+  EXPECT_EQ(tv::UpDownGetPos(Item(kSampleUpDown)), 100);
+  EXPECT_EQ(tv::GetDlgItemText(dialog, kSampleBuddy), "100");
+}
+
 TEST_F(DialogActs, UpDownWithoutSetBuddyIntLeavesTheBuddyAlone) {
   tv::DialogTemplate plain = SampleDialog();
   for (tv::ControlTemplate& control : plain.controls) {

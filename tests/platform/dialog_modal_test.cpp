@@ -108,6 +108,31 @@ TEST(DialogModal, AnActFromTheDialogsOwnThreadRunsAtOnce) {
   EXPECT_TRUE(tv::IsDlgButtonChecked(dialog, kSampleCheck));
 }
 
+TEST(DialogModal, SendDialogMessageCallsTheProcedureAtOnce) {
+  constexpr uint32_t kHandled = tv::kWmApp + 5;
+  tv::DialogAutomation automation;
+  DialogRun run;
+  const HWND dialog =
+      run.Start(automation, SampleDialog(),
+                [](HWND, uint32_t message, uintptr_t, intptr_t) { return message == kHandled; });
+  ASSERT_NE(dialog, nullptr);
+  run.log().Clear();
+  bool handled = false, unhandled = true;
+  size_t seen = 0;
+  run.OnDialogThread([&] {
+    handled = tv::SendDialogMessage(dialog, kHandled, 1, 2);
+    // Sent to a control, it reaches the procedure of the control's dialog.
+    unhandled = tv::SendDialogMessage(tv::GetDlgItem(dialog, kSampleEdit), kHandled + 1, 0, 0);
+    seen = run.log().Entries().size();
+  });
+  EXPECT_TRUE(handled);
+  EXPECT_FALSE(unhandled);
+  EXPECT_EQ(seen, 2u);
+  // An unhandled close sent by the program ends the dialog as the close box would.
+  run.OnDialogThread([&] { tv::SendDialogMessage(dialog, tv::kWmClose, 0, 0); });
+  EXPECT_EQ(run.Result(), tv::kIdCancel);
+}
+
 TEST(DialogModal, EndDialogFromAnotherThreadWakesTheLoop) {
   tv::DialogAutomation automation;
   DialogRun run;

@@ -13,9 +13,13 @@
 //
 // While an automation object exists, DialogBox shows its dialogs to it instead of cancelling
 // them at once on a machine without a display; when it is destroyed, dialogs still open are
-// closed with their close box. One may exist at a time.
+// closed with their close box. One may exist at a time (while several do, the last one to go
+// closes the dialogs).
 //
-// Threads: any thread but a dialog's own may use it; acts wait for the dialog's thread.
+// Threads: any thread may use it. An act from another thread than the dialog's waits for the
+// dialog's loop to run it after every message posted to the dialog before it, up to 10 s of real
+// time (false after that); on the dialog's own thread it runs at once. Reading takes the
+// controls as they are at that moment.
 //
 // Only what this header declares is needed to use it (tests see no other platform header).
 namespace tv {
@@ -30,7 +34,7 @@ struct ControlState {
   ControlKind kind;
   int id;
   HWND window;
-  std::string text;  // edits, buttons, statics, group boxes; the label of the selected tab
+  std::string text;  // edits, buttons, statics, group boxes; the selected entry of a list or tab
   bool enabled;
   bool visible;      // the control and its page are shown
   bool checked;      // check boxes and radio buttons
@@ -49,7 +53,7 @@ struct DialogState {
   int templateId;
   std::string title;
   bool visible;
-  AutomationRect client;    // a page: inside its parent
+  AutomationRect client;    // a page: inside its parent; a top-level dialog: (0, 0, size)
   std::vector<HWND> pages;  // child dialogs created with CreateDialog, in creation order
 };
 
@@ -60,8 +64,9 @@ class DialogAutomation {
   DialogAutomation(const DialogAutomation&) = delete;
   DialogAutomation& operator=(const DialogAutomation&) = delete;
 
-  // The modal dialog opened for owner (the camera handle given to DialogBox), waiting up to
-  // timeoutMs for it to open; null when none opened in that time.
+  // The modal dialog open for owner (the camera handle given to DialogBox; the newest when
+  // there are several), waiting up to timeoutMs for one to open; null when none opened in that
+  // time. A dialog counts as open once its procedure has handled kWmInitDialog.
   HWND WaitForDialog(uint32_t owner, int timeoutMs);
   // Waits until the dialog has ended; false when it is still open after timeoutMs.
   bool WaitForClose(HWND dialog, int timeoutMs);
@@ -98,10 +103,12 @@ class DialogAutomation {
   bool PickListEntry(HWND dialog, int id, int index);
   // Picks tab index (kWmNotify with kTcnSelChange; the tabs are drawn again).
   bool PickTab(HWND dialog, int id, int index);
-  // Enter presses the default push button; Escape is the Cancel command (id 2).
+  // Enter presses the default push button (kBsDefPushButton; refused when there is none shown
+  // and enabled); Escape is the Cancel command (id 2, lParam the Cancel button if there is one).
+  // Both act on the top-level dialog of a page given.
   bool PressEnter(HWND dialog);
   bool PressEscape(HWND dialog);
-  // The window's close box (kWmClose).
+  // The window's close box (kWmClose; unhandled, it ends the dialog with 2).
   bool Close(HWND dialog);
 };
 
