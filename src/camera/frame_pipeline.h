@@ -81,7 +81,8 @@ class FramePipeline {
   // the conversion's destination, which the measurement only reads the geometry of.
   void BalanceWhite(CDibImage& dest, const CDibImage& raw, int32_t mode);
   // Hue and saturation (colour only), gamma, contrast, sharpness and brightness, each skipped at
-  // its neutral value.
+  // its neutral value; gamma, contrast and brightness go as one table pass where no sharpness
+  // comes between them.
   void ApplyPictureFilters(CDibImage& result);
   // The error code of a write of a filter value, 0 when it was stored.
   int32_t WriteFilterValue(int32_t id, int32_t value);

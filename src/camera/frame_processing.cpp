@@ -8,12 +8,10 @@
 #include "camera/pipeline_buffers.h"
 #include "dialogs/open_dialogs.h"
 #include "imaging/bayer_layout.h"
-#include "imaging/filters/brightness.h"
-#include "imaging/filters/contrast.h"
 #include "imaging/filters/filter_blocks.h"
-#include "imaging/filters/gamma.h"
 #include "imaging/filters/gray_gain_offset.h"
 #include "imaging/filters/sharpness.h"
+#include "imaging/filters/tone_curve.h"
 #include "imaging/format_conversions.h"
 #include "imaging/measure/gray_gains.h"
 
@@ -80,15 +78,20 @@ struct FilterKernels {
   }
 };
 
-const FilterKernels kGamma{Gamma8, Gamma16, GammaRgb24, GammaRgb48};
-const FilterKernels kContrast{Contrast8, Contrast16, ContrastRgb24, ContrastRgb48};
+const FilterKernels kToneCurve{ToneCurve8, ToneCurve16, ToneCurveRgb24, ToneCurveRgb48};
 const FilterKernels kSharpen{Sharpen8, Sharpen16, SharpenRgb24, SharpenRgb48};
-const FilterKernels kBrightness{Brightness8, Brightness16, BrightnessRgb24, BrightnessRgb48};
 
 void RunValueFilter(CDibImage& result, const CDibImage& source, const FilterKernels& kernels,
                     int32_t value) {
   imaging::ValueBlock block{value, kSampleBits};
   RunKernel(result, source, kernels.For(result.BytesPerPixel()), block);
+}
+
+// Gamma, contrast and brightness in one pass, in place; nothing when all three are neutral.
+void RunToneCurve(CDibImage& result, int32_t gamma, int32_t contrast, int32_t brightness) {
+  if (gamma == kNeutralGamma && contrast == 0 && brightness == 0) return;
+  imaging::ToneBlock block{gamma, contrast, brightness, kSampleBits};
+  RunKernel(result, result, kToneCurve.For(result.BytesPerPixel()), block);
 }
 
 bool IsNeutral(const imaging::GrayBlock& block) {
@@ -166,22 +169,19 @@ void FramePipeline::ApplyPictureFilters(CDibImage& result) {
     RunKernel(result, result, result.BytesPerPixel() <= 4 ? HueSaturationRgb24 : HueSaturationRgb48,
               block, &m_hueSaturation);
   }
-  if (const int32_t gamma = m_filter.nGamma; gamma != kNeutralGamma) {
-    RunValueFilter(result, result, kGamma, gamma);
-  }
-  if (const int32_t contrast = m_filter.nContrast; contrast != 0) {
-    RunValueFilter(result, result, kContrast, contrast);
-  }
-  // Sharpness reads an unchanged copy. The work buffer was made for the result buffer at the last
-  // preparation; after a colour-mode change it may not fit, and the step is skipped.
+  // Gamma, contrast and brightness are tables, run as one pass where no other step comes between
+  // them: sharpness, when on, comes before brightness. Sharpness reads an unchanged copy. The work
+  // buffer was made for the result buffer at the last preparation; after a colour-mode change it
+  // may not fit, and the step is skipped.
   CDibImage* work = m_pImageWork.get();
-  if (const int32_t sharpness = m_filter.nSharpness;
-      sharpness != 0 && work != nullptr && SameFormat(*work, result)) {
+  const int32_t sharpness = m_filter.nSharpness;
+  const bool sharpen = sharpness != 0 && work != nullptr && SameFormat(*work, result);
+  const int32_t brightness = m_filter.nBrightness;
+  RunToneCurve(result, m_filter.nGamma, m_filter.nContrast, sharpen ? 0 : brightness);
+  if (sharpen) {
     std::memcpy(work->Bits(), result.Bits(), static_cast<size_t>(result.PixelBytes()));
     RunValueFilter(result, *work, kSharpen, sharpness);
-  }
-  if (const int32_t brightness = m_filter.nBrightness; brightness != 0) {
-    RunValueFilter(result, result, kBrightness, brightness);
+    RunToneCurve(result, kNeutralGamma, 0, brightness);
   }
 }
 

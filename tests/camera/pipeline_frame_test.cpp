@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "imaging/filters/brightness.h"
+#include "imaging/filters/contrast.h"
 #include "imaging/filters/filter_blocks.h"
+#include "imaging/filters/gamma.h"
 #include "imaging/filters/sharpness.h"
 #include "pipeline_camera.h"
 
@@ -208,5 +211,51 @@ TEST(PipelineSharpness, RunsThroughAWorkBufferOfTheResultsFormatOnly) {
   EXPECT_EQ(PixelsOf(sharpened.Result()), PixelsOf(*plain));
   EXPECT_EQ(PixelsOf(stale.Result()), PixelsOf(copy)) << "skipped: the plain conversion";
 }
+
+// Gamma, contrast, sharpness and brightness all on, with and without sharpness between them: the
+// frame comes out as the four kernels give it run one after the other in that order.
+class PipelineFilterOrder : public testing::TestWithParam<int> {};
+
+TEST_P(PipelineFilterOrder, GammaContrastSharpnessBrightnessInTurn) {
+  const int bits = GetParam();
+  struct FilterKernels {
+    imaging::RasterKernel gamma, contrast, sharpen, brightness;
+  };
+  const FilterKernels kernels =
+      bits <= 32 ? FilterKernels{GammaRgb24, ContrastRgb24, SharpenRgb24, BrightnessRgb24}
+                 : FilterKernels{GammaRgb48, ContrastRgb48, SharpenRgb48, BrightnessRgb48};
+  for (const int32_t sharpness : {0, 18}) {
+    PipelineCamera pipeline;
+    pipeline.SizeFor(bits, kWidth, kHeight);
+    FillPattern(pipeline.Raw());
+    FILTERBLOCK& filter = camera::FramePipelineTestPeer::Filter(pipeline.camera);
+    filter.nGamma = 140;
+    filter.nContrast = 30;
+    filter.nSharpness = sharpness;
+    filter.nBrightness = -40;
+    const std::unique_ptr<CDibImage> expected =
+        PlainConversion(pipeline.Raw(), static_cast<uint16_t>(bits), 3);
+    pipeline.camera.ProcessFrame();
+
+    const auto run = [&](imaging::RasterKernel kernel, const CDibImage& source, int32_t value) {
+      imaging::ValueBlock block{value, 10};
+      imaging::ValueBlock* parameters = &block;
+      expected->Apply(kernel, &source, nullptr, 0, 0, &parameters, nullptr);
+    };
+    run(kernels.gamma, *expected, 140);
+    run(kernels.contrast, *expected, 30);
+    if (sharpness != 0) {
+      CDibImage copy;
+      ASSERT_EQ(copy.CopyFormat(expected.get()), 1);
+      std::memcpy(copy.Bits(), expected->Bits(), expected->PixelBytes());
+      run(kernels.sharpen, copy, sharpness);
+    }
+    run(kernels.brightness, *expected, -40);
+    EXPECT_EQ(PixelsOf(pipeline.Result()), PixelsOf(*expected))
+        << bits << " bits, sharpness " << sharpness;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ColourModes, PipelineFilterOrder, testing::Values(24, 32, 48, 64));
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "imaging/filters/brightness.h"
 
 #include <cmath>
-#include <limits>
 
 #include "imaging/filters/channel_table.h"
 #include "imaging/filters/filter_blocks.h"
@@ -18,28 +17,34 @@ float imaging::BrightnessFactor(int32_t value) {
   return static_cast<float>(factor);
 }
 
-namespace {
-
 // The single-precision product depends on the value alone, so it is made once for every value a
 // sample can hold (16-bit values above the bit depth scale like any other) and the picture is then
 // one table lookup per channel. Clamping before the conversion equals truncating and then
 // clamping, and keeps out-of-range products away from the integer conversion.
-template <typename Sample, int Channels>
-int32_t ApplyBrightness(const imaging::KernelFrame& frame, void* param1, void*) {
-  const imaging::ValueBlock* const blockPointer = imaging::BlockOf<imaging::ValueBlock>(param1);
-  if (blockPointer == nullptr) return 1;
-  const float factor = imaging::BrightnessFactor(blockPointer->value);
-  const int32_t maximum = imaging::ChannelMaximum<Sample>(blockPointer->bitDepth);
+int32_t imaging::FillBrightnessTable(ChannelTable& table, const ValueBlock& block,
+                                     size_t sampleBytes) {
+  const float factor = BrightnessFactor(block.value);
+  const int32_t maximum = sampleBytes == 1 ? 255 : ChannelMaximum16(block.bitDepth);
   const auto top = static_cast<float>(maximum);
-  constexpr int32_t kValues = std::numeric_limits<Sample>::max() + 1;
-  imaging::ChannelTable table;
-  for (int32_t v = 0; v < kValues; ++v) {
+  const int32_t values = sampleBytes == 1 ? 256 : 65536;
+  for (int32_t v = 0; v < values; ++v) {
     const float product = static_cast<float>(v) * factor;
     const float clamped = product < 0.0f ? 0.0f : (product > top ? top : product);
     table[v] = static_cast<uint16_t>(clamped);
   }
-  table[kValues] = static_cast<uint16_t>(maximum);
-  imaging::ApplyChannelTable<Sample, Channels>(frame, table, kValues);
+  table[values] = static_cast<uint16_t>(maximum);
+  return values;
+}
+
+namespace {
+
+template <typename Sample, int Channels>
+int32_t ApplyBrightness(const imaging::KernelFrame& frame, void* param1, void*) {
+  const imaging::ValueBlock* const blockPointer = imaging::BlockOf<imaging::ValueBlock>(param1);
+  if (blockPointer == nullptr) return 1;
+  imaging::ChannelTable table;
+  const int32_t entries = imaging::FillBrightnessTable(table, *blockPointer, sizeof(Sample));
+  imaging::ApplyChannelTable<Sample, Channels>(frame, table, entries);
   return 1;
 }
 

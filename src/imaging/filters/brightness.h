@@ -1,6 +1,9 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
+#include "imaging/filters/channel_table.h"
+#include "imaging/filters/filter_blocks.h"
 #include "imaging/raster_kernel.h"
 
 // Brightness: every channel value is multiplied by a factor of the block's value B (-255 .. 255):
@@ -8,9 +11,12 @@
 // the single-precision product is truncated and clamped to the channel maximum. Parameter block:
 // ValueBlock. Colour kernels change blue, green and red and leave a fourth byte or word alone.
 
-// The single-precision factor of a brightness value.
 namespace imaging {
+// The single-precision factor of a brightness value.
 float BrightnessFactor(int32_t value);
+// The table of a brightness kernel for channels of sampleBytes bytes (the block's bit depth gives
+// the 16-bit maximum): an entry for every value a sample can hold; returns their count.
+int32_t FillBrightnessTable(ChannelTable& table, const ValueBlock& block, size_t sampleBytes);
 }  // namespace imaging
 
 extern const imaging::RasterKernel Brightness8;

@@ -3,11 +3,8 @@
 #include "imaging/filters/channel_table.h"
 #include "imaging/filters/filter_blocks.h"
 
-namespace {
-
-// Fills entries 0 .. 2^bitDepth of the table for contrast C; returns the entry count N.
-int32_t FillContrastTable(imaging::ChannelTable& table, int32_t value, int32_t bitDepth) {
-  const int32_t entries = imaging::ChannelMaximum16(bitDepth) + 1;
+int32_t imaging::FillContrastTable(ChannelTable& table, int32_t value, int32_t bitDepth) {
+  const int32_t entries = ChannelMaximum16(bitDepth) + 1;
   const int32_t maximum = entries - 1;
   // 64-bit cut so that no block value can overflow; the pipeline's values give |cut| < N / 2.
   const int64_t cut = static_cast<int64_t>(value) * entries / 256;
@@ -26,6 +23,8 @@ int32_t FillContrastTable(imaging::ChannelTable& table, int32_t value, int32_t b
   return entries;
 }
 
+namespace {
+
 template <typename Sample, int Channels>
 int32_t ApplyContrast(const imaging::KernelFrame& frame, void* param1, void*) {
   const imaging::ValueBlock* const blockPointer = imaging::BlockOf<imaging::ValueBlock>(param1);
@@ -33,7 +32,7 @@ int32_t ApplyContrast(const imaging::KernelFrame& frame, void* param1, void*) {
   const imaging::ValueBlock& block = *blockPointer;
   imaging::ChannelTable table;
   const int32_t entries =
-      FillContrastTable(table, block.value, imaging::ChannelBits<Sample>(block.bitDepth));
+      imaging::FillContrastTable(table, block.value, imaging::ChannelBits<Sample>(block.bitDepth));
   imaging::ApplyChannelTable<Sample, Channels>(frame, table, entries);
   return 1;
 }

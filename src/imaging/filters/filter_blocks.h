@@ -13,6 +13,15 @@ struct ValueBlock {
   int32_t bitDepth;  // significant bits of 16-bit samples; ignored by the 8-bit kernels
 };
 
+// Gamma, contrast and brightness in one pass (tone_curve.h); each at its neutral value (gamma 100,
+// contrast 0, brightness 0) is left out.
+struct ToneBlock {
+  int32_t gamma;
+  int32_t contrast;
+  int32_t brightness;
+  int32_t bitDepth;  // significant bits of 16-bit samples
+};
+
 // Hue and saturation. A lightness of 0 leaves lightness unchanged and is the only one used.
 struct HueSaturationBlock {
   int32_t hue;  // degrees
@@ -33,6 +42,7 @@ struct GrayBlock {
 };
 
 static_assert(sizeof(ValueBlock) == 2 * sizeof(int32_t));
+static_assert(sizeof(ToneBlock) == 4 * sizeof(int32_t));
 static_assert(sizeof(HueSaturationBlock) == 4 * sizeof(int32_t));
 static_assert(sizeof(GrayBlock) == 10 * sizeof(int32_t));
 

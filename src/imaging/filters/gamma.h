@@ -1,6 +1,9 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
+#include "imaging/filters/channel_table.h"
+#include "imaging/filters/filter_blocks.h"
 #include "imaging/raster_kernel.h"
 
 // Gamma: a table raises every channel value, taken as a fraction of the range, to the power g of
@@ -8,9 +11,13 @@
 // limits g to 0.001 .. 99.999, so that black stays black at G = 0. Parameter block: ValueBlock.
 // Colour kernels change blue, green and red and leave a fourth byte or word alone.
 
-// The exponent of a gamma value.
 namespace imaging {
+// The exponent of a gamma value.
 double GammaExponent(int32_t value);
+// The table of a gamma kernel for channels of sampleBytes bytes (the block's bit depth for 16-bit
+// ones), with GammaRgb24's limited exponent when keepBlack; returns its entry count N.
+int32_t FillGammaTable(ChannelTable& table, const ValueBlock& block, size_t sampleBytes,
+                       bool keepBlack);
 }  // namespace imaging
 
 extern const imaging::RasterKernel Gamma8;
