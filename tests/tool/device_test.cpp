@@ -61,12 +61,11 @@ TEST(ToolInfo, AbsentDeviceIsNoCameraWithTheLibrarysReason) {
       << run.err;
 }
 
-// Device 0 is what every command uses without --device.
-TEST(ToolInfo, NoCameraAtDeviceZero) {
+// Without --device every command takes the first attached camera.
+TEST(ToolInfo, WithoutDeviceTheFirstAttachedCamera) {
   const auto run = RunTool({"get", "Brightness"}, {{"TAVRO_SIM_DEVICES", "3"}});
-  EXPECT_EQ(run.exitCode, kNoCamera);
-  EXPECT_NE(run.err.find("no camera at device 0"), std::string::npos) << run.err;
-  EXPECT_TRUE(run.out.empty());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "Brightness      0\n");
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // tavro record: a clip of live video into an AVI file, finished before the tool returns.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "tool_runner.h"
 
@@ -11,6 +13,7 @@ namespace {
 
 using tavro::test::ReadFile;
 using tavro::test::RunTool;
+using tavro::test::RunToolInterrupted;
 using tavro::test::ScratchPath;
 
 uint32_t Le32(const std::string& bytes, size_t offset) {
@@ -19,23 +22,30 @@ uint32_t Le32(const std::string& bytes, size_t offset) {
   return value;
 }
 
+// The frames of a finished clip of frames of frameBytes: the sizes are patched and the index
+// follows the frames. 0 (with a failure) when the file is not one.
+uint32_t FinishedClipFrames(const std::string& path, size_t frameBytes) {
+  const std::string avi = ReadFile(path);
+  if (avi.size() <= 232 || avi.substr(0, 4) != "RIFF" || avi.substr(8, 4) != "AVI ") {
+    ADD_FAILURE() << path << " is not an AVI file";
+    return 0;
+  }
+  EXPECT_EQ(Le32(avi, 4), avi.size() - 8);
+  const uint32_t frames = Le32(avi, 48);
+  EXPECT_EQ(avi.size(), 232 + frames * (8 + frameBytes) + 8 + 16 * frames);
+  return frames;
+}
+
 TEST(ToolRecord, WritesAFinishedClipAndSaysWhatIsInIt) {
   const std::string path = ScratchPath("clip.avi");
   const auto run = RunTool({"record", "-o", path, "--ms", "300"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const std::string avi = ReadFile(path);
-  ASSERT_GT(avi.size(), 232u);
-  EXPECT_EQ(avi.substr(0, 4), "RIFF");
-  EXPECT_EQ(avi.substr(8, 4), "AVI ");
-  // Finished: the sizes are patched and the index follows the frames.
-  EXPECT_EQ(Le32(avi, 4), avi.size() - 8);
-  const uint32_t frames = Le32(avi, 48);
+  const uint32_t frames = FinishedClipFrames(path, 1600 * 1200 * 3);
   EXPECT_GE(frames, 2u);
-  const size_t frameBytes = 1600 * 1200 * 3;
-  EXPECT_EQ(avi.size(), 232 + frames * (8 + frameBytes) + 8 + 16 * frames);
   EXPECT_EQ(run.out.rfind(path + ": " + std::to_string(frames) + " frames, 1600 x 1200, ", 0), 0u)
       << run.out;
-  EXPECT_NE(run.err.find("recording " + path + ": "), std::string::npos) << run.err;
+  // Not a terminal: no progress, nothing on stderr.
+  EXPECT_TRUE(run.err.empty()) << run.err;
 }
 
 TEST(ToolRecord, UnwritableFileIsAFileError) {
@@ -45,6 +55,22 @@ TEST(ToolRecord, UnwritableFileIsAFileError) {
   EXPECT_NE(run.err.find("starting to record " + path + " failed"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("ErrFile (12)"), std::string::npos) << run.err;
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// Ctrl-C or SIGTERM during a long recording: the camera stops, the file is finished with every
+// frame so far, and the exit code is the shell's for the signal.
+TEST(ToolRecord, ASignalFinishesTheFileWithTheFramesSoFar) {
+  for (const auto& [signal, exitCode] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+    const std::string path = ScratchPath("interrupted-" + std::to_string(signal) + ".avi");
+    const auto run = RunToolInterrupted(
+        {"record", "-o", path, "--ms", "10000", "--window", "0,0,320,240"}, signal, 1000);
+    EXPECT_EQ(run.exitCode, exitCode) << run.err;
+    const uint32_t frames = FinishedClipFrames(path, 320 * 240 * 3);
+    EXPECT_GE(frames, 2u);
+    EXPECT_EQ(run.out.rfind(path + ": " + std::to_string(frames) + " frames, 320 x 240, ", 0), 0u)
+        << run.out;
+    EXPECT_NE(run.out.find("stopped early by a signal"), std::string::npos) << run.out;
+  }
 }
 
 }  // namespace

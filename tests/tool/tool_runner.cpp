@@ -5,6 +5,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <csignal>
+#include <thread>
+
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -38,40 +42,49 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   return pointers;
 }
 
-}  // namespace
+// A started program whose standard output and error go to scratch files.
+struct Started {
+  pid_t pid = -1;
+  std::string outPath, errPath;
+};
 
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const Environment& environment) {
+Started Start(const std::string& program, const std::vector<std::string>& arguments,
+              const Environment& environment) {
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> envp = ChildEnvironment(environment);
-  const std::string outPath = ScratchPath("tool-stdout.txt");
-  const std::string errPath = ScratchPath("tool-stderr.txt");
+  Started started{-1, ScratchPath("tool-stdout.txt"), ScratchPath("tool-stderr.txt")};
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 1, started.outPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, started.errPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::vector<char*> argPointers = Pointers(argv);
   std::vector<char*> envPointers = Pointers(envp);
   pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argPointers.data(),
-                                   envPointers.data());
+  if (posix_spawnp(&pid, program.c_str(), &actions, nullptr, argPointers.data(),
+                   envPointers.data()) == 0) {
+    started.pid = pid;
+  }
   posix_spawn_file_actions_destroy(&actions);
+  return started;
+}
 
+ProgramRun Finish(const Started& started) {
   ProgramRun run;
   int status = 0;
-  if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+  if (started.pid > 0 && waitpid(started.pid, &status, 0) == started.pid && WIFEXITED(status)) {
     run.exitCode = WEXITSTATUS(status);
   }
-  run.out = ReadFile(outPath);
-  run.err = ReadFile(errPath);
+  run.out = ReadFile(started.outPath);
+  run.err = ReadFile(started.errPath);
   return run;
 }
 
-ProgramRun RunTool(const std::vector<std::string>& arguments, const Environment& environment) {
+// The simulator at full speed and a settings store of the running test's own.
+Environment ToolEnvironment(const Environment& environment) {
   // A settings store per test, so that what one test sets does not reach another that runs in
   // the same process.
   const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
@@ -80,7 +93,26 @@ ProgramRun RunTool(const std::vector<std::string>& arguments, const Environment&
            : ScratchPath("registry.sqlite");
   Environment all = {{"TAVRO_DRIVER", "sim"}, {"TAVRO_SIM_RATE", "max"}, {"TAVRO_REGISTRY", store}};
   all.insert(all.end(), environment.begin(), environment.end());
-  return RunProgram(TAVRO_TOOL_FILE, arguments, all);
+  return all;
+}
+
+}  // namespace
+
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const Environment& environment) {
+  return Finish(Start(program, arguments, environment));
+}
+
+ProgramRun RunToolInterrupted(const std::vector<std::string>& arguments, int signal, int afterMs,
+                              const Environment& environment) {
+  const Started started = Start(TAVRO_TOOL_FILE, arguments, ToolEnvironment(environment));
+  std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+  if (started.pid > 0) kill(started.pid, signal);
+  return Finish(started);
+}
+
+ProgramRun RunTool(const std::vector<std::string>& arguments, const Environment& environment) {
+  return RunProgram(TAVRO_TOOL_FILE, arguments, ToolEnvironment(environment));
 }
 
 std::string ScratchPath(const std::string& name) { return ProcessTempDir() + "/" + name; }

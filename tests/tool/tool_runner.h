@@ -24,6 +24,11 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
 // this process's environment (so with its shared table) plus the given variables.
 ProgramRun RunTool(const std::vector<std::string>& arguments, const Environment& environment = {});
 
+// As RunTool, and sends signal to the tool afterMs after starting it; the run's exit code is the
+// tool's own (-1 when the signal killed it).
+ProgramRun RunToolInterrupted(const std::vector<std::string>& arguments, int signal, int afterMs,
+                              const Environment& environment = {});
+
 // A path in this test process's scratch directory.
 std::string ScratchPath(const std::string& name);
 

@@ -10,7 +10,8 @@ namespace {
 
 using tavro::test::RunTool;
 
-const std::vector<std::string> kCommands = {"list", "info", "snap", "record", "get", "set", "reg"};
+const std::vector<std::string> kCommands = {"list",   "info", "snap", "record",
+                                            "stream", "get",  "set",  "reg"};
 
 TEST(ToolHelp, OverviewNamesEveryCommandAndTheExitCodes) {
   const auto run = RunTool({"--help"});
@@ -33,7 +34,7 @@ TEST(ToolHelp, EveryCommandHasItsOwnHelp) {
 TEST(ToolHelp, NoArgumentsShowsTheOverviewAsAUsageError) {
   const auto run = RunTool({});
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_NE(run.err.find("Usage: tavro COMMAND"), std::string::npos);
+  EXPECT_NE(run.err.find("Usage: tavro [--device N] COMMAND"), std::string::npos);
 }
 
 struct BadCommandLine {

@@ -10,7 +10,7 @@ bool LooksLikeNumber(std::string_view word) {
   return word.size() > 1 && word[0] == '-' && word[1] >= '0' && word[1] <= '9';
 }
 
-const ValueOption* FindOption(std::span<const ValueOption> options, std::string_view word) {
+const ValueOption* FindIn(std::span<const ValueOption> options, std::string_view word) {
   for (const ValueOption& option : options) {
     if (word == option.name || (!option.shortName.empty() && word == option.shortName)) {
       return &option;
@@ -19,14 +19,23 @@ const ValueOption* FindOption(std::span<const ValueOption> options, std::string_
   return nullptr;
 }
 
+const ValueOption* FindOption(std::span<const ValueOption> options, std::string_view word) {
+  const ValueOption* option = FindIn(options, word);
+  return option ? option : FindIn(kGlobalOptions, word);
+}
+
 }  // namespace
 
-Arguments::Arguments(std::span<char* const> words, std::span<const ValueOption> options) {
+Arguments::Arguments(std::span<const std::string> words, std::span<const ValueOption> options) {
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string_view word = words[i];
     if (word == "--help" || word == "-h") {
       m_help = true;
     } else if (const ValueOption* option = FindOption(options, word)) {
+      if (option->flag) {
+        m_values[std::string(option->name)] = "";
+        continue;
+      }
       if (i + 1 == words.size()) throw UsageError(std::string(word) + " needs a value");
       m_values[std::string(option->name)] = words[++i];
     } else if (word.starts_with('-') && !LooksLikeNumber(word)) {

@@ -7,8 +7,12 @@
 #include "tool_failure.h"
 
 CameraSession::CameraSession() {
-  m_handle = Tavro_Initialize(nullptr);
-  if (m_handle == 0) throw ToolFailure(ExitStatus::kCameraFailed, "out of memory for the camera");
+  m_window = TvCreateMessageWindow();
+  m_handle = Tavro_Initialize(m_window);
+  if (m_handle == 0) {
+    TvDestroyWindow(m_window);
+    throw ToolFailure(ExitStatus::kCameraFailed, "out of memory for the camera");
+  }
   // Initialisation reports what it had to repair (a stored capture window reset, say) or what it
   // could not set up; a command that then fails reports its own codes on top.
   for (int32_t code : TakeErrors()) {
@@ -21,13 +25,28 @@ CameraSession::CameraSession(const Arguments& arguments) : CameraSession() {
     Check(Tavro_SetDeviceNumber(m_handle, *device) == 1,
           "selecting device " + std::to_string(*device));
     m_device = *device;
-  } else if (!DeviceName(m_device)) {
-    throw ToolFailure(ExitStatus::kNoCamera,
-                      "no camera at device 0 ('tavro list' shows the attached cameras)");
+  } else if (const std::optional<int32_t> first = FirstAttached()) {
+    if (*first != m_device) {
+      Check(Tavro_SetDeviceNumber(m_handle, *first) == 1,
+            "selecting device " + std::to_string(*first));
+    }
+    m_device = *first;
+  } else {
+    throw ToolFailure(ExitStatus::kNoCamera, "no camera attached");
   }
 }
 
-CameraSession::~CameraSession() { Tavro_Release(m_handle); }
+CameraSession::~CameraSession() {
+  Tavro_Release(m_handle);
+  TvDestroyWindow(m_window);
+}
+
+std::optional<int32_t> CameraSession::FirstAttached() const {
+  for (int32_t device = 0; device < kDeviceSlots; ++device) {
+    if (DeviceName(device)) return device;
+  }
+  return std::nullopt;
+}
 
 void CameraSession::Check(bool succeeded, std::string_view operation,
                           std::string_view unexplained) const {

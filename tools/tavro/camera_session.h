@@ -6,25 +6,31 @@
 #include <vector>
 
 #include "error_text.h"
+#include "tavro/platform.h"
 
 class Arguments;
 
+// Device numbers 0 .. kDeviceSlots - 1.
+inline constexpr int32_t kDeviceSlots = 32;
+
 // One camera handle for the length of a command, released on destruction (which also stores the
-// camera's settings for the next run). Codes that initialisation left behind are printed as
-// warnings.
+// camera's settings for the next run), with a message window of its own that receives the
+// camera's notifications. Codes that initialisation left behind are printed as warnings.
 class CameraSession {
  public:
   // For commands that look at all devices: the library's initial choice, device 0, whether
   // attached or not.
   CameraSession();
-  // For commands that work on one camera: the device --device names (selected with
-  // Tavro_SetDeviceNumber), or device 0. Throws "no camera" when it is not attached.
+  // For commands that work on one camera: the device --device names, or else the first attached
+  // one, selected with Tavro_SetDeviceNumber. Throws "no camera" when there is none.
   explicit CameraSession(const Arguments& arguments);
   ~CameraSession();
   CameraSession(const CameraSession&) = delete;
   CameraSession& operator=(const CameraSession&) = delete;
 
   uint32_t Handle() const { return m_handle; }
+  // The window given to Tavro_Initialize: error codes and the end of a recording arrive there.
+  HWND Window() const { return m_window; }
   int32_t Device() const { return m_device; }
 
   // Throws the failure of operation, with the codes the library recorded, unless succeeded.
@@ -40,6 +46,10 @@ class CameraSession {
   int32_t FilterValue(int32_t id, std::string_view name) const;
 
  private:
+  // The first attached device, if any.
+  std::optional<int32_t> FirstAttached() const;
+
+  HWND m_window = nullptr;
   uint32_t m_handle = 0;
   int32_t m_device = 0;
 };

@@ -19,6 +19,7 @@ extern const Command kListCommand;
 extern const Command kInfoCommand;
 extern const Command kSnapCommand;
 extern const Command kRecordCommand;
+extern const Command kStreamCommand;
 extern const Command kGetCommand;
 extern const Command kSetCommand;
 extern const Command kRegCommand;

@@ -2,16 +2,18 @@
 #include <iomanip>
 #include <iostream>
 #include <limits>
+#include <vector>
 
 #include "camera_session.h"
 #include "command.h"
 #include "filter_names.h"
+#include "json_text.h"
 #include "tavro/tavro518qx.h"
 #include "tool_failure.h"
 
 namespace {
 
-constexpr ValueOption kOptions[] = {{"--device"}};
+constexpr ValueOption kGetOptions[] = {{"--json", {}, true}};
 
 FilterName FilterByName(const std::string& name) {
   const std::optional<FilterName> filter = FindFilter(name);
@@ -28,15 +30,26 @@ void Print(const FilterName& filter, int32_t value) {
 ExitStatus RunGet(const Arguments& arguments) {
   arguments.ExpectPositional(0, 1, "NAME");
   const auto& words = arguments.Positional();
-  if (!words.empty()) {
-    const FilterName filter = FilterByName(words[0]);
-    const CameraSession camera(arguments);
-    Print(filter, camera.FilterValue(filter.id, filter.name));
-    return ExitStatus::kOk;
+  std::vector<FilterName> filters;
+  if (words.empty()) {
+    filters.assign(FilterNames().begin(), FilterNames().end());
+  } else {
+    filters.push_back(FilterByName(words[0]));
   }
   const CameraSession camera(arguments);
-  for (const FilterName& filter : FilterNames())
-    Print(filter, camera.FilterValue(filter.id, filter.name));
+  const bool json = arguments.Has("--json");
+  const char* separator = "";
+  if (json) std::cout << '{';
+  for (const FilterName& filter : filters) {
+    const int32_t value = camera.FilterValue(filter.id, filter.name);
+    if (json) {
+      std::cout << separator << JsonString(filter.name) << ": " << value;
+      separator = ", ";
+    } else {
+      Print(filter, value);
+    }
+  }
+  if (json) std::cout << "}\n";
   return ExitStatus::kOk;
 }
 
@@ -59,10 +72,11 @@ ExitStatus RunSet(const Arguments& arguments) {
 const Command kGetCommand{
     "get",
     "show filter values",
-    "Usage: tavro get [NAME] [--device N]\n\n"
+    "Usage: tavro get [NAME] [--json] [--device N]\n\n"
     "Prints the named filter value, or all of them without a NAME, one per line.\n"
-    "NAME is compared without regard to case; 'tavro set --help' lists the names.\n",
-    kOptions,
+    "NAME is compared without regard to case; 'tavro set --help' lists the names.\n"
+    "  --json   one JSON object of names and values instead\n",
+    kGetOptions,
     RunGet,
 };
 
@@ -82,6 +96,6 @@ const Command kSetCommand{
     "  ColorGainRed, ColorGainGreen1, ColorGainGreen2, ColorGainBlue 0 only\n"
     "  GrayMode 0..2   GrayGainR, GrayGainG1, GrayGainG2, GrayGainB 0..255 (128 unity)\n"
     "  GrayOffsetR, GrayOffsetG1, GrayOffsetG2, GrayOffsetB -255..255\n",
-    kOptions,
+    {},
     RunSet,
 };
