@@ -4,7 +4,7 @@
 // and without the default top-level preview window to draw into, at the stored default wait
 // time between polls (a fresh registry's) and at wait time 0. Before it times, each case checks
 // that the first frame the preview delivers is the picture a snapshot of the same still scene
-// gives. A second benchmark previews at the sensor's own frame rate for a few seconds and
+// gives. A second benchmark previews at the sensor's own frame rate for a minute and
 // reports the share of one core the whole process used meanwhile, with the frames the camera
 // sent next to those the preview delivered.
 #include <benchmark/benchmark.h>
@@ -82,7 +82,7 @@ double ProcessCpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-constexpr auto kSensorRateRun = std::chrono::seconds(5);
+constexpr auto kSensorRateRun = std::chrono::seconds(60);
 
 void BM_CallBackPreviewAtSensorRate(benchmark::State& state) {
   const int32_t bits = static_cast<int32_t>(state.range(0));

@@ -1,11 +1,13 @@
 // Recording at the sensor's own frame rate, full frame (1600 x 1200) in the 24-bit colour mode,
 // for 10 s: does the recorder keep up with the preview loop? Reports the frames the recorder
 // wrote next to the frames the preview loop delivered meanwhile (counted from its frame
-// messages) and those the camera sent.
+// messages) and those the camera sent, and the share of one core the whole process used while
+// it recorded.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,6 +24,12 @@ constexpr int kHeight = 1200;
 constexpr int32_t kRecordMs = 10000;
 // Well within the sensor's frame time at full frame, well beyond the recorder's 10 ms poll.
 constexpr int kGraceMs = 40;
+
+double ProcessCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 // The benchmark's own temporary folder.
 std::filesystem::path g_folder;
@@ -67,6 +75,7 @@ void BM_RecordAtSensorRate(benchmark::State& state) {
 
   const std::string path = (g_folder / "recording.avi").string();
   uint64_t delivered = 0, sent = 0, written = 0, rate = 0;
+  double cpu = 0, wall = 0;
   for (auto _ : state) {
     if (!ready) break;
     // Preview runs before the recording starts, so the recording has nothing to prepare. The
@@ -74,6 +83,8 @@ void BM_RecordAtSensorRate(benchmark::State& state) {
     // count, and the target is set again to count the frames from then on.
     bool started = Tavro_CallBackPreview(handle, frameWindow, nullptr, 0, 0) == 1;
     const uint64_t sentBefore = sensor.FramesDelivered();
+    const double cpuBefore = ProcessCpuSeconds();
+    const auto recordStart = std::chrono::steady_clock::now();
     started = started && Tavro_Record(handle, path.c_str(), kRecordMs, 0) == 1;
     TvMessage message{};
     while (TvPeekMessage(&message, frameWindow)) {
@@ -97,6 +108,8 @@ void BM_RecordAtSensorRate(benchmark::State& state) {
       state.SkipWithError("the recording did not finish");
       break;
     }
+    cpu += ProcessCpuSeconds() - cpuBefore;
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - recordStart).count();
     sent += sensor.FramesDelivered() - sentBefore;
     Tavro_StopPreview(handle);
     written += HeaderField(path, 48);  // dwTotalFrames
@@ -114,6 +127,7 @@ void BM_RecordAtSensorRate(benchmark::State& state) {
   state.counters["not_written"] =
       static_cast<double>(delivered > written ? delivered - written : 0);
   state.counters["recorded_fps"] = static_cast<double>(rate) / 100.0;
+  state.counters["cpu_percent"] = wall > 0 ? 100 * cpu / wall : 0;
 }
 
 }  // namespace
