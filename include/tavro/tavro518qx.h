@@ -143,7 +143,8 @@ TAVRO_API int32_t Tavro_SetPreviewWindow(uint32_t handle, HWND parent, int32_t l
                                          int32_t width, int32_t height);
 
 /* ---- Devices and capture window ---- */
-/* The number of attached cameras; entries must hold at least max(count, 10) names. */
+/* The number of attached cameras; entries receives their names in order. Give it 32 entries, one
+ * per device number: it writes max(count, 10) of them. */
 TAVRO_API int32_t Tavro_EnumDevice(uint32_t handle, char (*entries)[256]);
 TAVRO_API int32_t Tavro_EnumDeviceW(uint32_t handle, char16_t (*entries)[256]);
 TAVRO_API int32_t Tavro_SetDeviceNumber(uint32_t handle, int32_t device);
