@@ -74,6 +74,10 @@ class FramePipeline {
  private:
   friend struct FramePipelineTestPeer;
 
+  // BayerMode as it holds for the raw frame, before mirror remapping: BayerMode describes the
+  // sensor from its first line and column, and a window starting at an odd column or line
+  // begins with another colour.
+  int32_t RawFrameBayerMode() const;
   // Grey mode 1 (gains and offsets, with the grey gain measurement) or 2 (luminance of the
   // demosaiced frame) on the raw frame of a grey colour mode.
   void ProcessGray(CDibImage& raw);

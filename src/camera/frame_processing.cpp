@@ -136,7 +136,7 @@ void FramePipeline::ProcessGray(CDibImage& raw) {
 
   FILTERBLOCK& filter = m_filter;
   imaging::GrayBlock block{
-      imaging::RemapBayerMode(filter.nBayerMode, m_analog.nMirrorV != 0, m_analog.nMirrorH != 0),
+      imaging::RemapBayerMode(RawFrameBayerMode(), m_analog.nMirrorV != 0, m_analog.nMirrorH != 0),
       {filter.nGrayGainR, filter.nGrayGainG1, filter.nGrayGainG2, filter.nGrayGainB},
       {filter.nGrayOffsetR, filter.nGrayOffsetG1, filter.nGrayOffsetG2, filter.nGrayOffsetB},
       raw.BytesPerPixel() == 1 ? 8 : kSampleBits};

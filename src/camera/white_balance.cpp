@@ -4,6 +4,7 @@
 
 #include "camera/frame_pipeline.h"
 #include "camera/pipeline_buffers.h"
+#include "device/tavro518qx_sdk.h"
 #include "dialogs/open_dialogs.h"
 #include "imaging/bayer_layout.h"
 
@@ -12,7 +13,7 @@ namespace camera {
 int FramePipeline::ConvertBayer(CDibImage* dest, const CDibImage* source) {
   if (!HoldsBayerConversion(dest, source)) return 1;
   // Read once, so that the measurement and the conversion see the same layout.
-  const int32_t bayerMode = m_filter.nBayerMode;
+  const int32_t bayerMode = RawFrameBayerMode();
   const bool mirrorV = m_analog.nMirrorV != 0;
   const bool mirrorH = m_analog.nMirrorH != 0;
   if (m_filter.nBayerGainAuto != 0) {
@@ -25,6 +26,13 @@ int FramePipeline::ConvertBayer(CDibImage* dest, const CDibImage* source) {
                                           m_filter.nBayerGainGreen,
                                           m_filter.nBayerGainBlue};
   return imaging::ConvertBayerFrame(PlaneOf(*dest), PlaneOf(*source), settings);
+}
+
+int32_t FramePipeline::RawFrameBayerMode() const {
+  const CTavro518QXRQTSdk* driver = m_device.Driver();
+  const int32_t mode = m_filter.nBayerMode;
+  return driver != nullptr ? imaging::CroppedBayerMode(mode, driver->CropX(), driver->CropY())
+                           : mode;
 }
 
 void FramePipeline::BalanceWhite(CDibImage& dest, const CDibImage& raw, int32_t mode) {

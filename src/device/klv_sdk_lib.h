@@ -149,6 +149,9 @@ class CKLVSdkLib {
   int CopyShot(uint8_t* destination, std::size_t destinationBytes);
   // Bytes one copy-out writes: the window packed row after row.
   std::size_t FrameCopyBytes() const;
+  // Where the copied window starts in the transmitted frame: the first sample's column and line.
+  int32_t CropX() const { return m_nCropX; }
+  int32_t CropY() const { return m_nCropY; }
 
   // Virtual slots in this order.
   virtual int CopyFrame(uint8_t* destination, const uint8_t* frame);
@@ -195,6 +198,8 @@ class CKLVSdkLib {
   bool TransferRunning() const { return m_xfer.bStopped.load() == 0; }
 
   int32_t m_bSixteenBit = 0;
+  // The frame geometry changes only while no transfer runs (AllocateFrameBuffers refuses
+  // otherwise), and the camera layer changes it only while no worker of its own copies frames.
   int32_t m_nRawWidth = 0;
   int32_t m_nCropX = 0;
   int32_t m_nCopyWidth = 0;

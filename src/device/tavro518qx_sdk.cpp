@@ -100,10 +100,17 @@ int CTavro518QXRQTSdk::SetFrameGeometry(int x, int y, int width, int height, int
     return 1;
   }
   WriteSensorRegister(kRegSubsampling, sampling == kSamplingQuarterLines ? 9 : 0);
-  // The transferred area always starts at the sensor's first line and column. Frame buffers
-  // that could not be made (no memory, a transfer still running) leave the old sample count:
-  // the camera is not told a size the buffers do not have, and the caller learns of it.
-  if (AllocateFrameBuffers(width, 0, width, lines, 0, lines, kRingBuffers) != device::kOk) return 1;
+  // The camera is told only a sample count, and sends whole sensor lines from its first line on:
+  // the frame runs down to the window's last line, and the copy-out cuts the window out of it.
+  // With sub-sampling the window's first line is counted in read-out lines as well.
+  const int firstLine = sampling == kSamplingQuarterLines ? y / 4 : y;
+  // Frame buffers that could not be made (no memory, a transfer still running) leave the old
+  // sample count: the camera is not told a size the buffers do not have, and the caller learns
+  // of it.
+  if (AllocateFrameBuffers(kSensorWidth, x, width, firstLine + lines, firstLine, lines,
+                           kRingBuffers) != device::kOk) {
+    return 1;
+  }
 
   const uint32_t n = static_cast<uint32_t>(m_nTransferPixels);
   for (int i = 0; i < 3; ++i) {
@@ -116,7 +123,8 @@ int CTavro518QXRQTSdk::SetFrameGeometry(int x, int y, int width, int height, int
   tv::Sleep(kFrameSizePortPauseMs);
   WritePort(kPortFrameSize + 3, top);
   tv::Sleep(kFrameSizePortPauseMs);
-  tv::Sleep(static_cast<uint32_t>(width * lines / kSettleSamplesPerMs) + kSettleExtraMs);
+  tv::Sleep(static_cast<uint32_t>(kSensorWidth * (firstLine + lines) / kSettleSamplesPerMs) +
+            kSettleExtraMs);
 
   const long long bytes = m_bSixteenBit == 1 ? 2LL * n : n;
   m_bLargeTransfer = bytes >= kLargeTransferBytes ? 1 : 0;

@@ -19,7 +19,7 @@ struct PixelPlane {
 };
 
 struct BayerConversion {
-  int32_t bayerMode;  // filter value BayerMode, before mirror remapping
+  int32_t bayerMode;  // the raw frame's Bayer mode, before mirror remapping
   bool mirrorV;       // the raw frame was mirrored vertically before conversion
   bool mirrorH;       // ... and horizontally
   int32_t redGain;    // percent

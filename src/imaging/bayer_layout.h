@@ -19,6 +19,12 @@ constexpr int32_t RemapBayerMode(int32_t mode, bool mirrorV, bool mirrorH) {
   return (mode & 3) ^ (mirrorV ? 1 : 0) ^ (mirrorH ? 2 : 0);
 }
 
+// The mode of a window cut out of a frame of that mode from column x, line y: an odd column
+// shifts the layout as a horizontal mirror does, an odd line as a vertical one.
+constexpr int32_t CroppedBayerMode(int32_t mode, int32_t x, int32_t y) {
+  return (mode & 3) ^ (y & 1) ^ ((x & 1) << 1);
+}
+
 struct BayerLayout {
   explicit constexpr BayerLayout(int32_t mode)
       : redRowParity(((mode & 3) & 1) ^ 1), redColumnParity((mode & 3) >> 1) {}

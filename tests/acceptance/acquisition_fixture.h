@@ -11,20 +11,23 @@
 
 namespace acquisition_test {
 
-// The simulated sensor is read out from here: across the border of the still chart's first two
-// bars (white, yellow at column 200), so that no frame is uniform.
+// The capture window's first column: across the border of the still chart's first two bars
+// (white, yellow at column 200), so that no frame is uniform.
 constexpr int kChartX = 168;
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 
-// The simulator for a kWidth-wide capture window: still chart, frames as fast as they can be
-// made, the readout starting at line y.
-inline tv::camsim::Config ChartCamera(int y = 0) {
+// The simulator for the tests: still chart, frames as fast as they can be made.
+inline tv::camsim::Config ChartCamera() {
   tv::camsim::Config config;
   config.rate = tv::camsim::Rate::kMax;
   config.scene = tv::camsim::Scene::StillBars();
-  config.readout = {kChartX, y, kWidth};
   return config;
+}
+
+// A kWidth x kHeight capture window on the chart, from column kChartX and line y; 1 or 0.
+inline int32_t SetChartWindow(uint32_t handle, int32_t y = 0) {
+  return Tavro_SetCaptureWindowEx(handle, 1600, kChartX, kWidth, 1200, y, kHeight);
 }
 
 // Height x stride of a kWidth x kHeight image of that many bytes per pixel.
@@ -33,11 +36,12 @@ constexpr int32_t FrameBytes(int bytesPerPixel) {
 }
 
 // A camera opened through the library on the simulated camera, with an application window, a
-// frame window, a kWidth x kHeight capture window, no preview window and stored settings at
-// their defaults; released at the end.
+// frame window, a kWidth x kHeight capture window on the chart from line windowY, no preview
+// window and stored settings at their defaults; released at the end.
 class OpenedCamera : public testing::Test {
  protected:
-  explicit OpenedCamera(tv::camsim::Config config = ChartCamera()) : config_(std::move(config)) {}
+  explicit OpenedCamera(tv::camsim::Config config = ChartCamera(), int32_t windowY = 0)
+      : config_(std::move(config)), windowY_(windowY) {}
 
   void SetUp() override {
     TvRegDeleteKey("Software\\Halvern\\Tavro518QXRQTSdk");
@@ -49,7 +53,7 @@ class OpenedCamera : public testing::Test {
     handle = Tavro_Initialize(window);
     ASSERT_NE(handle, 0u);
     ASSERT_EQ(Tavro_SetPreviewWindow(handle, nullptr, 0, 0, 0, 0), 1);
-    ASSERT_EQ(Tavro_SetCaptureWindowEx(handle, 1600, 0, kWidth, 1200, 0, kHeight), 1);
+    ASSERT_EQ(SetChartWindow(handle, windowY_), 1);
     Codes();
   }
 
@@ -89,6 +93,7 @@ class OpenedCamera : public testing::Test {
 
  private:
   tv::camsim::Config config_;
+  int32_t windowY_;
 };
 
 // true when rows rows of rowBytes bytes, stride apart, hold two different byte values.

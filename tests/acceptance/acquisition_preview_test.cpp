@@ -18,6 +18,7 @@ using acquisition_test::HasDetail;
 using acquisition_test::kHeight;
 using acquisition_test::kWidth;
 using acquisition_test::OpenedCamera;
+using acquisition_test::SetChartWindow;
 using tv::camsim::CameraAt;
 
 constexpr int32_t kColourFrame = FrameBytes(3);
@@ -144,7 +145,7 @@ TEST_F(Preview, ReleaseDuringPreviewStopsTheWorkerAndFreesTheDevice) {
   handle = Tavro_Initialize(window);
   ASSERT_NE(handle, 0u);
   ASSERT_EQ(Tavro_SetPreviewWindow(handle, nullptr, 0, 0, 0, 0), 1);
-  ASSERT_EQ(Tavro_SetCaptureWindowEx(handle, 1600, 0, kWidth, 1200, 0, kHeight), 1);
+  ASSERT_EQ(SetChartWindow(handle), 1);
   Codes();
   EXPECT_EQ(Tavro_CallBackPreview(handle, frameWindow, buffer.data(), kColourFrame, 1), 1);
   ASSERT_NE(NextFrameReady(), nullptr);

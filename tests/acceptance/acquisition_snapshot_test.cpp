@@ -62,7 +62,7 @@ class SnapshotRowOrder : public OpenedCamera {
  protected:
   // The still chart's bright bars end at line 800 and its dark grey ramp starts: the frame shows
   // both, the bars on top.
-  SnapshotRowOrder() : OpenedCamera(ChartCamera(800 - kHeight / 2)) {}
+  SnapshotRowOrder() : OpenedCamera(ChartCamera(), 800 - kHeight / 2) {}
 };
 
 TEST_F(SnapshotRowOrder, OneGivesTheTopFirstAndZeroTheBottomFirst) {

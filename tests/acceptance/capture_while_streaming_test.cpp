@@ -13,7 +13,8 @@ namespace {
 using capture_test::OpenCamera;
 using tv::camsim::CameraAt;
 
-constexpr uint32_t kSmallSamples = 320 * 240;  // a multiple of 1024
+// Whole sensor lines down to the window's last: 1600 x 240, a multiple of 1024.
+constexpr uint32_t kSmallSamples = 1600 * 240;
 
 // Cameras at slots 0 and 1, streaming a small window.
 class Streaming : public OpenCamera {
@@ -62,7 +63,7 @@ TEST_F(Streaming, ANewWindowWaitsForTheNextStart) {
 
   ASSERT_EQ(Tavro_StopPreview(handle), 1);
   ASSERT_EQ(Tavro_StartPreview(handle), 1);
-  EXPECT_EQ(CameraAt(0).FrameSamples(), 640u * 480u);
+  EXPECT_EQ(CameraAt(0).FrameSamples(), 1600u * 480u);
   EXPECT_TRUE(FramesArrive());
   EXPECT_TRUE(Codes().empty());
 }

@@ -32,9 +32,10 @@ class CaptureWindow : public OpenCamera {
   }
 };
 
-// Samples per frame the driver programs for an effective size: rounded up to whole 1024s.
-uint32_t FrameSamples(int32_t width, int32_t height) {
-  return (static_cast<uint32_t>(width * height) + 1023) / 1024 * 1024;
+// Samples per frame the driver programs for a window: whole sensor lines from the first down to
+// the window's last, rounded up to whole 1024s.
+uint32_t FrameSamples(int32_t startV, int32_t height) {
+  return (static_cast<uint32_t>(1600 * (startV + height)) + 1023) / 1024 * 1024;
 }
 
 constexpr Window kSmall{1600, 0, 320, 1200, 0, 240};
@@ -76,8 +77,8 @@ TEST_P(CaptureWindowValidity, StoresTheWindowAndProgramsOnlyAValidOne) {
   EXPECT_EQ(Stored(), c.window);
   EXPECT_EQ(Tavro_Width(handle), c.window.width);
   EXPECT_EQ(Tavro_Height(handle), c.window.height);
-  EXPECT_EQ(CameraAt(0).FrameSamples(), c.valid ? FrameSamples(c.window.width, c.window.height)
-                                                : FrameSamples(kSmall.width, kSmall.height));
+  EXPECT_EQ(CameraAt(0).FrameSamples(), c.valid ? FrameSamples(c.window.startV, c.window.height)
+                                                : FrameSamples(kSmall.startV, kSmall.height));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CaptureWindowValidity, testing::ValuesIn(kValidityCases),
@@ -89,7 +90,7 @@ TEST_F(CaptureWindow, TooSmallForTheDriverReportsSevenAndStaysStored) {
   EXPECT_EQ(Set(tiny), 0);
   EXPECT_EQ(Codes(), std::vector<int32_t>{ErrCaptureWindow});
   EXPECT_EQ(Stored(), tiny);
-  EXPECT_EQ(CameraAt(0).FrameSamples(), FrameSamples(kSmall.width, kSmall.height));
+  EXPECT_EQ(CameraAt(0).FrameSamples(), FrameSamples(kSmall.startV, kSmall.height));
 }
 
 TEST_F(CaptureWindow, ReadingNeedsNoPointers) {
@@ -126,7 +127,7 @@ TEST_F(CaptureWindowPresets, SelectsAPresetOfTheCamerasKeyByItsSize) {
 
   EXPECT_EQ(Tavro_SetCaptureWindow(handle, 800, 600), 1);
   EXPECT_EQ(Stored(), (Window{1600, 400, 800, 1200, 300, 600}));
-  EXPECT_EQ(CameraAt(0).FrameSamples(), FrameSamples(800, 600));
+  EXPECT_EQ(CameraAt(0).FrameSamples(), FrameSamples(300, 600));
   EXPECT_TRUE(Codes().empty());
 }
 
@@ -147,7 +148,7 @@ TEST_F(CaptureWindowPresets, AnInvalidPresetGivesSevenAndTheFullSensor) {
   EXPECT_EQ(Tavro_SetCaptureWindow(handle, 800, 600), 1);
   EXPECT_EQ(Codes(), std::vector<int32_t>{ErrCaptureWindow});
   EXPECT_EQ(Stored(), (Window{1600, 0, 1600, 1200, 0, 1200}));
-  EXPECT_EQ(CameraAt(0).FrameSamples(), FrameSamples(1600, 1200));
+  EXPECT_EQ(CameraAt(0).FrameSamples(), FrameSamples(0, 1200));
 }
 
 }  // namespace

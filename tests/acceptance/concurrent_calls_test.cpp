@@ -26,6 +26,7 @@ using acquisition_test::HasDetail;
 using acquisition_test::kHeight;
 using acquisition_test::kWidth;
 using acquisition_test::OpenedCamera;
+using acquisition_test::SetChartWindow;
 using output_acceptance::TestFilePath;
 
 constexpr int32_t kColourFrame = FrameBytes(3);
@@ -172,7 +173,7 @@ TEST(ControlCalls, TwoThreadsStartingAndStoppingOnOneHandleNeitherBlockNorBreakI
   const uint32_t handle = Tavro_Initialize(window);
   ASSERT_NE(handle, 0u);
   ASSERT_EQ(Tavro_SetPreviewWindow(handle, nullptr, 0, 0, 0, 0), 1);
-  ASSERT_EQ(Tavro_SetCaptureWindowEx(handle, 1600, 0, kWidth, 1200, 0, kHeight), 1);
+  ASSERT_EQ(SetChartWindow(handle), 1);
   ASSERT_EQ(Tavro_SetWaitTime(handle, 1), 1);
   // Both threads' buffers outlive the camera.
   std::vector<uint8_t> previewFrames(kColourFrame), triggerFrames(kColourFrame),
@@ -266,7 +267,7 @@ int StreamAndRelease(int device, std::latch& opened) {
   const uint32_t handle = Tavro_Initialize(window);
   if (handle != 0) {
     steps += Tavro_SetDeviceNumber(handle, device);
-    steps += Tavro_SetCaptureWindowEx(handle, 1600, 0, kWidth, 1200, 0, kHeight);
+    steps += SetChartWindow(handle);
   }
   opened.arrive_and_wait();
   if (handle != 0) {

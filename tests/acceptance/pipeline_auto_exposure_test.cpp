@@ -20,7 +20,6 @@ tv::camsim::Config UniformScene() {
   tv::camsim::Config config;
   config.rate = tv::camsim::Rate::kMax;
   config.scene = tv::camsim::Scene::Uniform(4 * 128);
-  config.readout = {0, 0, kWidth};
   return config;
 }
 

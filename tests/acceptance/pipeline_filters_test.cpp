@@ -17,12 +17,12 @@ using pipeline_reference::Picture;
 // below them: saturated and grey colours, edges and flat areas in one frame.
 constexpr int kWidth = 1600;
 constexpr int kHeight = 40;
+constexpr int kTop = 800 - kHeight / 2;
 
 tv::camsim::Config BarsAndRamp() {
   tv::camsim::Config config;
   config.rate = tv::camsim::Rate::kMax;
   config.scene = tv::camsim::Scene::StillBars();
-  config.readout = {0, 800 - kHeight / 2, kWidth};
   return config;
 }
 
@@ -36,7 +36,7 @@ class PipelineFilters : public OpenedCamera, public testing::WithParamInterface<
 
   void SetUp() override {
     OpenedCamera::SetUp();
-    ASSERT_EQ(Tavro_SetCaptureWindowEx(handle, 1600, 0, kWidth, 1200, 0, kHeight), 1);
+    ASSERT_EQ(Tavro_SetCaptureWindowEx(handle, 1600, 0, kWidth, 1200, kTop, kHeight), 1);
     ASSERT_EQ(Tavro_SetColorMode(handle, GetParam()), 1);
   }
 

@@ -37,7 +37,6 @@ tv::camsim::Config ColouredScene() {
   tv::camsim::Config config;
   config.rate = tv::camsim::Rate::kMax;
   config.scene = tv::camsim::Scene::Uniform(400, 800, 200);
-  config.readout = {0, 0, kWidth};
   return config;
 }
 

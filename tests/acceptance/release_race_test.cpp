@@ -23,6 +23,7 @@ using acquisition_test::ChartCamera;
 using acquisition_test::FrameBytes;
 using acquisition_test::kHeight;
 using acquisition_test::kWidth;
+using acquisition_test::SetChartWindow;
 using output_acceptance::TestFilePath;
 
 constexpr int kRounds = 200;
@@ -69,7 +70,7 @@ class ReleaseRace : public testing::Test {
     const uint32_t handle = Tavro_Initialize(window);
     EXPECT_NE(handle, 0u);
     EXPECT_EQ(Tavro_SetPreviewWindow(handle, nullptr, 0, 0, 0, 0), 1);
-    EXPECT_EQ(Tavro_SetCaptureWindowEx(handle, 1600, 0, kWidth, 1200, 0, kHeight), 1);
+    EXPECT_EQ(SetChartWindow(handle), 1);
     EXPECT_EQ(Tavro_SetColorMode(handle, 24), 1);
     return handle;
   }

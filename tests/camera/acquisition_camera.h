@@ -10,21 +10,20 @@
 
 namespace tavro::test {
 
-// Where a small capture window sits on the simulated sensor: across the border of the still
+// Where a small capture window starts on the simulated sensor: across the border of the still
 // chart's first two bars (white, yellow at column 200), so that no frame of it is uniform.
 constexpr int kChartX = 168;
 
-// The simulated camera for acquisition tests: still chart, frames as fast as they can be made,
-// a readout window of the capture width.
-inline tv::camsim::Config ChartCamera(int width, int y = 0) {
+// The simulated camera for acquisition tests: still chart, frames as fast as they can be made.
+inline tv::camsim::Config ChartCamera() {
   tv::camsim::Config config;
   config.rate = tv::camsim::Rate::kMax;
   config.scene = tv::camsim::Scene::StillBars();
-  config.readout = {kChartX, y, width};
   return config;
 }
 
-// An initialised camera on a simulated camera with a width x height capture window, its
+// An initialised camera on a simulated camera with a width x height capture window from column
+// kChartX of the first line, its
 // application window and a frame window, and settings that give a bright picture with neutral
 // colours: global gain 512 at exposure value 2 (the simulator's unit response), Bayer gains
 // 100 %, the sensor's Bayer mode 3 and a 1 ms poll interval. No preview window is configured.
@@ -38,7 +37,7 @@ class AcquisitionCamera : public SimulatedCamera {
     CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nWidth, width);
     CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nTotalV, height);
     CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nHeight, height);
-    CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nStartH, 0);
+    CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nStartH, kChartX);
     CTavroTestPeer::SetWindowField(camera, &settings::CAPTUREWINDOW::nStartV, 0);
     CTavroTestPeer::SetSubSample(camera, 0);
     CTavroTestPeer::Preview(camera).Place(nullptr, {0, 0, 0, 0});
@@ -54,7 +53,7 @@ class AcquisitionCamera : public SimulatedCamera {
     CTavroTestPeer::SetColorModeIndex(camera, 2);
     Codes();
   }
-  AcquisitionCamera(int width, int height) : AcquisitionCamera(width, height, ChartCamera(width)) {}
+  AcquisitionCamera(int width, int height) : AcquisitionCamera(width, height, ChartCamera()) {}
   // A test whose buffers take frames closes the camera before they go (in TearDown).
   ~AcquisitionCamera() { camera.Close(); }
 

@@ -273,7 +273,7 @@ TEST_F(Snapshot, AnInvalidCaptureWindowFailsThePreparationWithSeven) {
 }
 
 TEST_F(Snapshot, AnAbsentDeviceFailsThePreparationWithTwo) {
-  tv::camsim::Config none = ChartCamera(kWidth);
+  tv::camsim::Config none = ChartCamera();
   none.slots = {};
   tv::camsim::Configure(none);
   camera.Driver()->EnumerateDevices();

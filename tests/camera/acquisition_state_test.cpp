@@ -40,7 +40,7 @@ class StateCamera : public AcquisitionCamera {
   // The workers write into buffer until they are stopped.
   ~StateCamera() { camera.Close(); }
   static tv::camsim::Config Triggering() {
-    tv::camsim::Config config = ChartCamera(kWidth);
+    tv::camsim::Config config = ChartCamera();
     config.triggerPeriodMs = 5;
     return config;
   }

@@ -31,7 +31,7 @@ constexpr std::size_t kBufferBytes = 96 * 72 * 8;
 
 class Worker : public testing::Test, public AcquisitionCamera {
  protected:
-  Worker() : Worker(ChartCamera(kWidth)) {}
+  Worker() : Worker(ChartCamera()) {}
   explicit Worker(const tv::camsim::Config& config) : AcquisitionCamera(kWidth, kHeight, config) {}
   // The worker writes into buffer until it is stopped.
   void TearDown() override { camera.Close(); }
@@ -268,7 +268,7 @@ class TriggeredWorker : public Worker {
  protected:
   TriggeredWorker() : Worker(Triggering()) {}
   static tv::camsim::Config Triggering() {
-    tv::camsim::Config config = ChartCamera(kWidth);
+    tv::camsim::Config config = ChartCamera();
     config.triggerPeriodMs = 20;
     return config;
   }

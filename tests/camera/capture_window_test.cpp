@@ -26,9 +26,10 @@ int SetWindow(CTavro& camera, const Window& w) {
   return camera.SetCaptureWindowEx(w.totalH, w.startH, w.width, w.totalV, w.startV, w.height);
 }
 
-// Samples per frame the driver programs for an effective size: rounded up to whole 1024s.
-uint32_t FrameSamples(int32_t width, int32_t height) {
-  return (static_cast<uint32_t>(width * height) + 1023) / 1024 * 1024;
+// Samples per frame the driver programs for a window: whole sensor lines from the first down to
+// the window's last, rounded up to whole 1024s.
+uint32_t FrameSamples(int32_t startV, int32_t height) {
+  return (static_cast<uint32_t>(1600 * (startV + height)) + 1023) / 1024 * 1024;
 }
 
 class CaptureWindow : public testing::Test, public SimulatedCamera {};
@@ -46,7 +47,7 @@ TEST_F(CaptureWindow, AWindowTheDriverRefusesReportsSevenAndStaysStored) {
   CTavroTestPeer::SetSubSample(camera, 4);
   EXPECT_EQ(camera.SetCaptureWindowEx(1600, 0, 640, 1200, 0, 480), 0);
   EXPECT_EQ(Codes(), std::vector<int32_t>{ErrCaptureWindow});
-  EXPECT_EQ(CameraAt(0).FrameSamples(), FrameSamples(320, 240));
+  EXPECT_EQ(CameraAt(0).FrameSamples(), FrameSamples(0, 240));
 }
 
 class CaptureWindowWhileAcquiring : public CaptureWindow,
@@ -63,7 +64,7 @@ TEST_P(CaptureWindowWhileAcquiring, StoresTheWindowWithoutTouchingTheSensor) {
   EXPECT_EQ(SetWindow(camera, next), 1);
   EXPECT_EQ(StoredWindow(camera), next);
   EXPECT_TRUE(CameraAt(0).Commands().empty());
-  EXPECT_EQ(CameraAt(0).FrameSamples(), FrameSamples(320, 240));
+  EXPECT_EQ(CameraAt(0).FrameSamples(), FrameSamples(0, 240));
 
   EXPECT_EQ(camera.SetCaptureWindowEx(1600, 1, 1600, 1200, 0, 1200), 0);
   EXPECT_EQ(Codes(), std::vector<int32_t>{ErrCaptureWindow});
@@ -113,7 +114,7 @@ TEST_F(CaptureWindowPresets, TakesTheFirstPresetOfThatSizeFromTheCameraKey) {
   EXPECT_EQ(camera.SetCaptureWindow(640, 480), 1);
   EXPECT_EQ(StoredWindow(camera), (Window{1700, 100, 640, 1300, 60, 480}));
   EXPECT_EQ(CTavroTestPeer::Window(camera).Settings().nBufferCount, 6);
-  EXPECT_EQ(CameraAt(0).FrameSamples(), FrameSamples(640, 480));
+  EXPECT_EQ(CameraAt(0).FrameSamples(), FrameSamples(60, 480));
   EXPECT_TRUE(Codes().empty());
 }
 
@@ -191,7 +192,7 @@ TEST_F(CaptureWindowPresets, AnInvalidPresetFallsBackToTheFullSensorKeepingItsBu
   EXPECT_EQ(Codes(), std::vector<int32_t>{ErrCaptureWindow});
   EXPECT_EQ(StoredWindow(camera), (Window{1600, 0, 1600, 1200, 0, 1200}));
   EXPECT_EQ(CTavroTestPeer::Window(camera).Settings().nBufferCount, 7);
-  EXPECT_EQ(CameraAt(0).FrameSamples(), FrameSamples(1600, 1200));
+  EXPECT_EQ(CameraAt(0).FrameSamples(), FrameSamples(0, 1200));
 }
 
 TEST_F(CaptureWindowPresets, APresetTheDriverRefusesReportsSevenAndStaysStored) {
@@ -201,7 +202,7 @@ TEST_F(CaptureWindowPresets, APresetTheDriverRefusesReportsSevenAndStaysStored) 
   EXPECT_EQ(camera.SetCaptureWindow(2, 2), 0);
   EXPECT_EQ(Codes(), std::vector<int32_t>{ErrCaptureWindow});
   EXPECT_EQ(StoredWindow(camera), (Window{1600, 0, 2, 1200, 0, 2}));
-  EXPECT_EQ(CameraAt(0).FrameSamples(), FrameSamples(320, 240));
+  EXPECT_EQ(CameraAt(0).FrameSamples(), FrameSamples(0, 240));
 }
 
 TEST_F(CaptureWindowPresets, WhileAcquiringThePresetIsStoredForTheNextPreparation) {

@@ -127,7 +127,7 @@ constexpr uint8_t kSceneLevel8 = 400 >> 2;
 class FreeRunning : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(driver.SetFrameGeometry(0, 0, 64, 48, 0), 0);  // 3072 samples
+    ASSERT_EQ(driver.SetFrameGeometry(0, 0, 64, 48, 0), 0);  // 48 sensor lines: 76,800 samples
     ASSERT_EQ(driver.SetExposure(2), 1);
   }
   SimulatedCameras cameras;
@@ -188,7 +188,7 @@ TEST_F(FreeRunning, AllocationUnderARunningTransferIsRefused) {
   const FrameBuffer* ring = driver.m_pRing;
   EXPECT_EQ(driver.AllocateFrameBuffers(32, 0, 32, 32, 0, 32, 2), device::kAlreadyRunning);
   EXPECT_EQ(driver.m_pRing, ring);
-  EXPECT_EQ(driver.m_nTransferPixels, 3072);
+  EXPECT_EQ(driver.m_nTransferPixels, 76800);
   EXPECT_EQ(driver.StopTransfer(), device::kOk);
 }
 
@@ -209,7 +209,8 @@ TEST(EngineLifetime, DestroyingTheDriverStopsARunningTransfer) {
 class Triggered : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(driver.SetFrameGeometry(0, 0, 64, 48, 0), 0);
+    // Whole lines: a copy-out is the ring buffer as it is.
+    ASSERT_EQ(driver.SetFrameGeometry(0, 0, 1600, 48, 0), 0);
     // An hour: far longer than a test waits or moves the clock.
     driver.SetTriggerWait(3600000);
     ASSERT_EQ(driver.SetTriggerMode(1), 1);

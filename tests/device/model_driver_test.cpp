@@ -232,15 +232,15 @@ TEST_F(ModelDriver, RefusedGeometriesChangeNothing) {
 // The sensor and the ports are told a new sample count only together with frame buffers of
 // that size; while a transfer runs the buffers stay as they are, and so does the camera's count.
 TEST_F(ModelDriver, GeometryWhoseBuffersCannotBeMadeIsReportedAndLeavesTheSampleCount) {
-  ASSERT_EQ(driver.SetFrameGeometry(0, 0, 64, 48, 0), 0);  // 3072 samples
+  ASSERT_EQ(driver.SetFrameGeometry(0, 0, 64, 48, 0), 0);  // 48 sensor lines: 76,800 samples
   CameraAt(0).ClearCommands();
   ASSERT_EQ(driver.StartTransfer(), device::kOk);
   EXPECT_EQ(driver.SetFrameGeometry(0, 0, 1600, 1200, 0), 1);
   EXPECT_EQ(driver.StopTransfer(), device::kOk);
   EXPECT_TRUE(PortWrites(CameraAt(0)).empty());
   EXPECT_TRUE(CommandsWithCode(CameraAt(0), CMD_SET_FRAME_SIZE).empty());
-  EXPECT_EQ(CameraAt(0).FrameSamples(), 3072u);
-  EXPECT_EQ(driver.m_nTransferPixels, 3072);
+  EXPECT_EQ(CameraAt(0).FrameSamples(), 76800u);
+  EXPECT_EQ(driver.m_nTransferPixels, 76800);
 }
 
 TEST_F(ModelDriver, SamplingTwoTransfersAQuarterOfTheLines) {
@@ -251,14 +251,58 @@ TEST_F(ModelDriver, SamplingTwoTransfersAQuarterOfTheLines) {
   EXPECT_EQ(driver.m_nRawLines, 300);
   EXPECT_EQ(driver.m_nTransferPixels, 480256);  // 480,000 rounded up to 1024-sample blocks
 
+  // A window below the first line starts a quarter as far down in the read-out lines.
+  ASSERT_EQ(driver.SetFrameGeometry(8, 40, 640, 480, 2), 0);
+  EXPECT_EQ(driver.m_nCropY, 10);
+  EXPECT_EQ(driver.m_nCopyHeight, 120);
+  EXPECT_EQ(driver.m_nRawLines, 130);
+
   for (int sampling : {1, 3}) {
     ASSERT_EQ(driver.SetFrameGeometry(8, 4, 640, 480, sampling), 0);
     EXPECT_EQ(Reg(54), 0u);
     EXPECT_EQ(driver.m_nCopyHeight, 480);
-    EXPECT_EQ(driver.m_nCropX, 0);  // the transfer always starts at the sensor's corner
-    EXPECT_EQ(driver.m_nCropY, 0);
+    EXPECT_EQ(driver.m_nRawLines, 484);
   }
 }
+
+// The camera sends whole sensor lines from its first line; a window is every line down to its
+// last, and the copy-out cuts the window's columns and lines out of them.
+struct WindowCase {
+  int x, y, width, height;
+  int32_t transferPixels;  // 1600 x (y + height), rounded up to 1024-sample blocks
+  std::vector<std::pair<int, int>> ports;
+};
+
+class WindowGeometry : public ModelDriver, public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(WindowGeometry, TransfersWholeLinesDownToTheWindowsLastAndCropsTheWindow) {
+  const WindowCase& c = GetParam();
+  ASSERT_EQ(driver.SetFrameGeometry(c.x, c.y, c.width, c.height, 0), 0);
+  EXPECT_EQ(driver.m_nRawWidth, 1600);
+  EXPECT_EQ(driver.m_nRawLines, c.y + c.height);
+  EXPECT_EQ(driver.m_nCropX, c.x);
+  EXPECT_EQ(driver.m_nCropY, c.y);
+  EXPECT_EQ(driver.m_nCopyWidth, c.width);
+  EXPECT_EQ(driver.m_nCopyHeight, c.height);
+  EXPECT_EQ(driver.CropX(), c.x);
+  EXPECT_EQ(driver.CropY(), c.y);
+  EXPECT_EQ(driver.m_nTransferPixels, c.transferPixels);
+  EXPECT_EQ(CameraAt(0).FrameSamples(), static_cast<uint32_t>(c.transferPixels));
+  EXPECT_EQ(PortWrites(CameraAt(0)), c.ports);
+  EXPECT_EQ(driver.FrameCopyBytes(), static_cast<size_t>(c.width) * c.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, WindowGeometry,
+    ::testing::Values(
+        // 1600 x 900 = 1,440,000 samples, 1407 blocks = 1,440,768 = 0x15FC00
+        WindowCase{400, 300, 800, 600, 1440768, {{0, 0x00}, {1, 0xFC}, {2, 0x15}, {3, 2}, {3, 0}}},
+        // 1600 x 102 = 163,200 samples, 160 blocks = 163,840 = 0x028000
+        WindowCase{1, 1, 171, 101, 163840, {{0, 0x00}, {1, 0x80}, {2, 0x02}, {3, 2}, {3, 0}}},
+        // The last lines need the whole frame: 1,920,000 = 0x1D4C00
+        WindowCase{0, 1197, 1600, 3, 1920000, {{0, 0x00}, {1, 0x4C}, {2, 0x1D}, {3, 2}, {3, 0}}},
+        // 1600 x 300 from the first line: a quarter of the full frame's samples
+        WindowCase{0, 0, 1600, 300, 480256, {{0, 0x00}, {1, 0x54}, {2, 0x07}, {3, 2}, {3, 0}}}));
 
 // A value the driver records and splits into a low and a high register part.
 struct SplitCase {

@@ -16,7 +16,7 @@ using tv::camsim::Scene;
 class DevicesTest : public SimulatorTest {};
 
 TEST_F(DevicesTest, CamerasAppearOnTheirSlotsOnly) {
-  Reconfigure(Config{{0, 22, 31}, Rate::kMax, {}, 0, {}});
+  Reconfigure(Config{{0, 22, 31}, Rate::kMax, {}, 0});
   for (int slot = 0; slot < tv::kDeviceSlots; ++slot) {
     const bool attached = slot == 0 || slot == 22 || slot == 31;
     EXPECT_EQ(CameraLink(slot).IsOpen(), attached) << tv::CameraDeviceName(slot);
@@ -27,7 +27,7 @@ TEST_F(DevicesTest, CamerasAppearOnTheirSlotsOnly) {
 }
 
 TEST_F(DevicesTest, EachCameraKeepsItsOwnState) {
-  Reconfigure(Config{{3, 4}, Rate::kMax, {}, 0, {}});
+  Reconfigure(Config{{3, 4}, Rate::kMax, {}, 0});
   CameraLink three(3), four(4);
   ASSERT_TRUE(three.SendAll({PortWrite(7, 0x33), SensorWrite(35, 3)}));
   ASSERT_TRUE(four.SendAll({PortWrite(7, 0x44)}));
@@ -44,7 +44,7 @@ TEST_F(DevicesTest, EachCameraKeepsItsOwnState) {
 TEST_F(DevicesTest, ReconfiguringDetachesOldCamerasAndHandles) {
   CameraLink old;
   auto oldCamera = Camera();
-  Reconfigure(Config{{0}, Rate::kMax, Scene::Uniform(5), 0, {}});
+  Reconfigure(Config{{0}, Rate::kMax, Scene::Uniform(5), 0});
   EXPECT_FALSE(old.Send(PortWrite(7, 1)));
   EXPECT_FALSE(oldCamera.Plugged());
   CameraLink fresh;
@@ -54,20 +54,18 @@ TEST_F(DevicesTest, ReconfiguringDetachesOldCamerasAndHandles) {
 }
 
 TEST_F(DevicesTest, ConfigurationIsKeptAndBadOnesAreRefused) {
-  const Config config{{1, 2}, Rate::kSensor, Scene::StillBars(), 40, {2, 4, 800}};
+  const Config config{{1, 2}, Rate::kSensor, Scene::StillBars(), 40};
   Reconfigure(config);
   const Config now = tv::camsim::CurrentConfig();
   EXPECT_EQ(now.slots, config.slots);
   EXPECT_EQ(now.rate, Rate::kSensor);
   EXPECT_EQ(now.scene.kind, Scene::Kind::kStillBars);
   EXPECT_EQ(now.triggerPeriodMs, 40);
-  EXPECT_EQ(now.readout.width, 800);
 
   const Config bad[] = {
-      {{32}, Rate::kMax, {}, 0, {}},           {{-1}, Rate::kMax, {}, 0, {}},
-      {{0}, Rate::kMax, {}, 0, {1, 0, 100}},   {{0}, Rate::kMax, {}, 0, {0, 3, 100}},
-      {{0}, Rate::kMax, {}, 0, {2, 0, 1600}},  {{0}, Rate::kMax, {}, 0, {0, 0, 0}},
-      {{0}, Rate::kMax, {}, 0, {0, 1200, 16}}, {{0}, Rate::kMax, {}, -5, {}},
+      {{32}, Rate::kMax, {}, 0},
+      {{-1}, Rate::kMax, {}, 0},
+      {{0}, Rate::kMax, {}, -5},
   };
   for (const Config& c : bad) EXPECT_THROW(tv::camsim::Configure(c), std::invalid_argument);
   EXPECT_EQ(tv::camsim::CurrentConfig().slots, config.slots)
@@ -168,7 +166,6 @@ TEST(SimulatorEnvironment, ConfigurationComesFromTheEnvironment) {
       EXPECT_EQ(config.scene.path, c.scene);
     }
     EXPECT_EQ(config.triggerPeriodMs, c.period);
-    EXPECT_EQ(config.readout.width, 1600);
   }
 }
 

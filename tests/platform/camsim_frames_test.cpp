@@ -12,7 +12,6 @@ namespace {
 
 using tv::camsim::Config;
 using tv::camsim::Rate;
-using tv::camsim::ReadoutWindow;
 using tv::camsim::Scene;
 
 constexpr uint32_t kFullFrame = 1600 * 1200;
@@ -23,8 +22,8 @@ uint16_t Word(const std::vector<uint8_t>& frame, size_t sample) {
 
 class FrameTest : public SimulatorTest {
  protected:
-  void UseScene(Scene scene, ReadoutWindow window = {}, Rate rate = Rate::kMax) {
-    Reconfigure(Config{{0}, rate, std::move(scene), 0, window});
+  void UseScene(Scene scene, Rate rate = Rate::kMax) {
+    Reconfigure(Config{{0}, rate, std::move(scene), 0});
     link = std::make_unique<CameraLink>();
     ASSERT_TRUE(link->IsOpen());
     ASSERT_TRUE(SetExposureAndGain(*link, 2, 512));  // a fresh camera's settings
@@ -139,7 +138,7 @@ TEST_F(FrameTest, MaxRateDeliversManyFullFrames) {
 }
 
 TEST_F(FrameTest, SensorRateTakesAtLeastTheReadOutTime) {
-  UseScene(Scene::Uniform(10), {}, Rate::kSensor);
+  UseScene(Scene::Uniform(10), Rate::kSensor);
   ASSERT_TRUE(link->SendAll({FrameSize(kFullFrame), PortWrite(14, 0)}));
   std::vector<uint8_t> frame;
   const auto start = std::chrono::steady_clock::now();
@@ -201,15 +200,23 @@ TEST_F(FrameTest, ChartHasBarsAboveAndARampBelow) {
   EXPECT_EQ(Word(frame, 1001 * 1600 + 1599), 1023) << "ramp ends at full scale";
 }
 
-TEST_F(FrameTest, ReadoutWindowSetsLineWidthAndPosition) {
-  // Lines of 200 samples from column 200: the yellow bar (no blue).
-  UseScene(Scene::StillBars(), ReadoutWindow{200, 0, 200});
-  const std::vector<uint8_t> frame = Frame(200 * 4, true);
-  for (int line = 0; line < 4; ++line) {
-    for (int x = 0; x < 200; ++x) {
-      const bool blue = (line & 1) && !(x & 1);
-      ASSERT_EQ(Word(frame, line * 200 + x), blue ? 0 : 768) << line << "," << x;
-    }
+// The wire carries only the sample count: any count is whole sensor lines from the first line
+// and column on, the last line cut short.
+TEST_F(FrameTest, AnySampleCountIsReadAsSensorLinesFromTheFirst) {
+  UseScene(Scene::StillBars());
+  const std::vector<uint8_t> frame = Frame(1600 * 3 + 202, true);
+  struct Site {
+    int line, x;
+    uint16_t level;
+    const char* what;
+  } sites[] = {{1, 198, 768, "blue site in the white bar"},
+               {1, 200, 0, "blue site in the yellow bar"},
+               {2, 401, 0, "red site in the cyan bar"},
+               {2, 1599, 0, "black bar, end of a line"},
+               {3, 201, 768, "green site in the yellow bar, last line"},
+               {3, 200, 0, "blue site in the yellow bar, last line"}};
+  for (const Site& s : sites) {
+    EXPECT_EQ(Word(frame, s.line * 1600 + s.x), s.level) << s.what;
   }
 }
 
@@ -275,7 +282,7 @@ TEST_F(FrameTest, UnreadablePicturesAreRefused) {
       WriteFile("huge.ppm", "P6 99999999 99999999 255\n", 25),
   };
   for (const std::string& path : paths) {
-    Config config{{0}, Rate::kMax, Scene::Picture(path), 0, {}};
+    Config config{{0}, Rate::kMax, Scene::Picture(path), 0};
     EXPECT_THROW(tv::camsim::Configure(config), std::invalid_argument) << path;
   }
 }

@@ -106,7 +106,7 @@ inline bool SetExposureAndGain(CameraLink& link, uint32_t exposure, uint32_t gai
 // in the constructor so that members of derived fixtures open the fresh camera.
 class SimulatorTest : public ::testing::Test {
  protected:
-  SimulatorTest() { Reconfigure(tv::camsim::Config{{0}, tv::camsim::Rate::kMax, {}, 0, {}}); }
+  SimulatorTest() { Reconfigure(tv::camsim::Config{{0}, tv::camsim::Rate::kMax, {}, 0}); }
   void Reconfigure(const tv::camsim::Config& config) { tv::camsim::Configure(config); }
   tv::camsim::CameraControl Camera(int slot = 0) { return tv::camsim::CameraAt(slot); }
 };

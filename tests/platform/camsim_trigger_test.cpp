@@ -15,7 +15,7 @@ using tv::camsim::Scene;
 class TriggerTest : public SimulatorTest {
  protected:
   void Start(int periodMs = 0, Rate rate = Rate::kMax) {
-    Reconfigure(Config{{0}, rate, Scene::Uniform(500), periodMs, {}});
+    Reconfigure(Config{{0}, rate, Scene::Uniform(500), periodMs});
     link = std::make_unique<CameraLink>();
     ASSERT_TRUE(link->SendAll({FrameSize(1024), PortWrite(14, 0), PortWrite(11, 1)}));
     ASSERT_TRUE(SetExposureAndGain(*link, 2, 512));

@@ -17,8 +17,8 @@
 //
 // Calls that take a slot or an address throw std::out_of_range when there is no camera on that
 // slot or the address is outside the register file, port space or serial ROM; Configure throws
-// std::invalid_argument for a configuration it cannot honour (bad slot, readout window outside
-// the sensor, unreadable picture). All calls are thread-safe.
+// std::invalid_argument for a configuration it cannot honour (bad slot, negative trigger period,
+// unreadable picture). All calls are thread-safe.
 //
 // The simulator is a component of its own inside the platform, hence its nested namespace.
 namespace tv::camsim {
@@ -52,21 +52,11 @@ struct Scene {
   static Scene Picture(std::string path) { return {Kind::kPicture, 0, 0, 0, std::move(path)}; }
 };
 
-// The part of the sensor that is read out. The wire protocol carries only the sample count of a
-// frame, so the camera reads lines of `width` samples starting at column x, line y, until the
-// programmed count is filled. x and y must be even so the first sample keeps the Bayer phase.
-struct ReadoutWindow {
-  int x = 0;
-  int y = 0;
-  int width = kSensorWidth;
-};
-
 struct Config {
   std::vector<int> slots{0};  // device slots 0..31 with a camera attached
   Rate rate = Rate::kSensor;
   Scene scene;
   int triggerPeriodMs = 0;  // period of the simulated external trigger; 0: none
-  ReadoutWindow readout;
 };
 
 // Faults a camera can be told to show. Each is armed for a number of occurrences.

@@ -49,13 +49,12 @@ ExposedMosaic::ExposedMosaic(const Mosaic& mosaic, uint32_t response, bool sixte
 void FrameRenderer::Render(const FrameSetup& frame, const ExposedMosaic& exposed, uint8_t* out,
                            uint32_t samples) const {
   const size_t bytesPerSample = exposed.BytesPerSample();
-  const int firstColumn = (window_.x + frame.shift) % kSensorWidth;
+  const int firstColumn = frame.shift % kSensorWidth;
   uint32_t done = 0;
   for (uint32_t line = 0; done < samples; ++line) {
-    const int count = static_cast<int>(std::min<uint32_t>(window_.width, samples - done));
+    const int count = static_cast<int>(std::min<uint32_t>(kSensorWidth, samples - done));
     uint8_t* target = out + size_t{done} * bytesPerSample;
-    const uint32_t sensorLine =
-        window_.y + (frame.subSampling ? (line / 2) * 8 + (line & 1) : line);
+    const uint32_t sensorLine = frame.subSampling ? (line / 2) * 8 + (line & 1) : line;
     if (sensorLine >= uint32_t(kSensorHeight)) {
       std::memset(target, 0, size_t(count) * bytesPerSample);
     } else {

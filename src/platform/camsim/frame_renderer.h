@@ -46,16 +46,17 @@ class ExposedMosaic {
   std::vector<uint8_t> bytes_;
 };
 
-// Reads frames out of the sensor: lines of the readout window's width, first line first, the
-// scene scaled by the sensor's response and clipped at full scale; lines below the sensor's last
-// line read as 0.
+// Reads frames out of the sensor as the camera does: the wire carries only a frame's sample
+// count, so the sensor sends whole lines from its first line on until the count is filled. The
+// scene is scaled by the sensor's response and clipped at full scale; lines below the sensor's
+// last line read as 0.
 class FrameRenderer {
  public:
-  FrameRenderer(std::shared_ptr<const Mosaic> mosaic, ReadoutWindow window)
-      : mosaic_(std::move(mosaic)), window_(window) {}
+  explicit FrameRenderer(std::shared_ptr<const Mosaic> mosaic) : mosaic_(std::move(mosaic)) {}
 
-  uint32_t Lines(uint32_t samples) const {
-    return static_cast<uint32_t>((uint64_t{samples} + window_.width - 1) / window_.width);
+  // Lines read out (the last one perhaps in part) for a frame of that many samples.
+  static uint32_t Lines(uint32_t samples) {
+    return static_cast<uint32_t>((uint64_t{samples} + kSensorWidth - 1) / kSensorWidth);
   }
   // The scene at the frame's response and sample width.
   std::shared_ptr<const ExposedMosaic> Expose(const FrameSetup& frame) const {
@@ -68,7 +69,6 @@ class FrameRenderer {
 
  private:
   std::shared_ptr<const Mosaic> mosaic_;
-  ReadoutWindow window_;
 };
 
 }  // namespace tv::camsim

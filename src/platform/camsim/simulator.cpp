@@ -15,10 +15,6 @@ namespace {
 void Validate(const Config& config) {
   for (int slot : config.slots)
     if (slot < 0 || slot >= kMaxSlots) throw std::invalid_argument("camera slot out of range");
-  const ReadoutWindow& w = config.readout;
-  if (w.x < 0 || w.y < 0 || (w.x & 1) || (w.y & 1) || w.width < 1 || w.x + w.width > kSensorWidth ||
-      w.y >= kSensorHeight)
-    throw std::invalid_argument("readout window outside the sensor or at an odd position");
   if (config.triggerPeriodMs < 0) throw std::invalid_argument("negative trigger period");
 }
 
@@ -30,9 +26,9 @@ std::vector<std::shared_ptr<Camera>> BuildCameras(const Config& config) {
   slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
   std::vector<std::shared_ptr<Camera>> cameras;
   for (int slot : slots) {
-    cameras.push_back(std::make_shared<Camera>(CameraSetup{
-        slot, config.rate, config.scene.kind == Scene::Kind::kMovingBars,
-        std::chrono::milliseconds(config.triggerPeriodMs), FrameRenderer(mosaic, config.readout)}));
+    cameras.push_back(std::make_shared<Camera>(
+        CameraSetup{slot, config.rate, config.scene.kind == Scene::Kind::kMovingBars,
+                    std::chrono::milliseconds(config.triggerPeriodMs), FrameRenderer(mosaic)}));
   }
   return cameras;
 }
