@@ -8,7 +8,6 @@
 #include <iomanip>
 #include <iostream>
 #include <limits>
-#include <thread>
 
 #include "camera_session.h"
 #include "capture_settings.h"
