@@ -62,8 +62,14 @@ TEST(ToolRecord, UnwritableFileIsAFileError) {
 TEST(ToolRecord, ASignalFinishesTheFileWithTheFramesSoFar) {
   for (const auto& [signal, exitCode] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
     const std::string path = ScratchPath("interrupted-" + std::to_string(signal) + ".avi");
-    const auto run = RunToolInterrupted(
-        {"record", "-o", path, "--ms", "10000", "--window", "0,0,320,240"}, signal, 1000);
+    // 1 s of recording, counted from its first frame in the file.
+    const size_t firstFrameEnd = 232 + 8 + 320 * 240 * 3;
+    const auto recording = [&path, firstFrameEnd] {
+      return ReadFile(path).size() >= firstFrameEnd;
+    };
+    const auto run =
+        RunToolInterrupted({"record", "-o", path, "--ms", "10000", "--window", "0,0,320,240"},
+                           signal, recording, 1000);
     EXPECT_EQ(run.exitCode, exitCode) << run.err;
     const uint32_t frames = FinishedClipFrames(path, 320 * 240 * 3);
     EXPECT_GE(frames, 2u);

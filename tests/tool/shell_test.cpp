@@ -180,7 +180,8 @@ TEST(ToolShell, StreamCountsFramesAndEndsWithASummary) {
 }
 
 TEST(ToolShell, StreamStopsOnCtrlC) {
-  const auto run = RunToolInterrupted({"stream"}, SIGINT, 1000);
+  const auto run = RunToolInterrupted(
+      {"stream"}, SIGINT, [] { return true; }, 1000);
   EXPECT_EQ(run.exitCode, 130) << run.err;
   EXPECT_TRUE(Contains(run.out, " frames per second, 1600 x 1200\n")) << run.out;
 }

@@ -103,9 +103,14 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   return Finish(Start(program, arguments, environment));
 }
 
-ProgramRun RunToolInterrupted(const std::vector<std::string>& arguments, int signal, int afterMs,
+ProgramRun RunToolInterrupted(const std::vector<std::string>& arguments, int signal,
+                              const std::function<bool()>& ready, int afterMs,
                               const Environment& environment) {
   const Started started = Start(TAVRO_TOOL_FILE, arguments, ToolEnvironment(environment));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!ready() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
   if (started.pid > 0) kill(started.pid, signal);
   return Finish(started);

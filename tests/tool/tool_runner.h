@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,9 +25,10 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
 // this process's environment (so with its shared table) plus the given variables.
 ProgramRun RunTool(const std::vector<std::string>& arguments, const Environment& environment = {});
 
-// As RunTool, and sends signal to the tool afterMs after starting it; the run's exit code is the
-// tool's own (-1 when the signal killed it).
-ProgramRun RunToolInterrupted(const std::vector<std::string>& arguments, int signal, int afterMs,
+// As RunTool, and sends signal to the tool afterMs after ready (polled, for 30 s at most) first
+// returned true; the run's exit code is the tool's own (-1 when the signal killed it).
+ProgramRun RunToolInterrupted(const std::vector<std::string>& arguments, int signal,
+                              const std::function<bool()>& ready, int afterMs,
                               const Environment& environment = {});
 
 // A path in this test process's scratch directory.

@@ -179,11 +179,13 @@ ExitStatus RunRecord(const Arguments& arguments) {
               << "end in .avi\n";
   }
   const CaptureSettings settings(arguments);
+  // Caught from here on, so that a signal while the camera opens does not kill the tool either.
+  const Interruption interruption;
 
   const CameraSession camera(arguments);
   const uint32_t handle = camera.Handle();
   const AppliedCaptureSettings applied(settings, camera);
-  const Interruption interruption;
+  if (interruption.Arrived()) return interruption.Status();
   CheckWritten(camera, Tavro_Record(handle, file.c_str(), durationMs, 0) == 1,
                "starting to record " + file, file);
 

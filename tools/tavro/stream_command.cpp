@@ -50,12 +50,13 @@ ExitStatus RunStream(const Arguments& arguments) {
         ParseInteger(*seconds, "seconds", 1, std::numeric_limits<int32_t>::max()));
   }
   const CaptureSettings settings(arguments);
+  // Caught from here on, so that a signal while the camera opens does not kill the tool either.
+  const Interruption interruption;
   const CameraSession camera(arguments);
   const uint32_t handle = camera.Handle();
   const AppliedCaptureSettings applied(settings, camera);
 
   const HWND frames = TvCreateMessageWindow();
-  const Interruption interruption;
   camera.Check(Tavro_CallBackPreview(handle, frames, nullptr, 0, 1) == 1, "starting live video");
   const bool live = ProgressShown();
   const Clock::time_point start = Clock::now();
