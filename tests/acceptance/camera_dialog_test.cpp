@@ -101,7 +101,7 @@ class CameraDialog : public OpenedCamera {
 
   // The capture window the fixture set, stored as the selected preset, so that OK keeps it.
   static void StoreTheCaptureWindowAsPreset() {
-    StorePreset(0, 0, {1600, 1200, kWidth, kHeight, 0, 0, 4});
+    StorePreset(0, 0, {1600, 1200, kWidth, kHeight, acquisition_test::kChartX, 0, 4});
     ASSERT_EQ(TvRegSetDword(CameraKey(0).c_str(), "Size", 0), 1);
   }
 
@@ -143,7 +143,8 @@ TEST_F(CameraDialog, Color48AndOkStoresFourAndCapturesIn48Bits) {
   ASSERT_EQ(Tavro_SnapShot(handle, frame.data(), static_cast<int32_t>(frame.size()), 1), 1);
   EXPECT_TRUE(HasDetail(frame, 6));
   EXPECT_TRUE(CameraAt(0).SixteenBitSamples());
-  EXPECT_EQ(CameraAt(0).FrameSamples(), static_cast<uint32_t>(kWidth * kHeight));
+  // Whole sensor lines down to the window's last.
+  EXPECT_EQ(CameraAt(0).FrameSamples(), static_cast<uint32_t>(1600 * kHeight));
   // Back in capture mode, where preview cannot start.
   EXPECT_EQ(Tavro_StartPreview(handle), 0);
   EXPECT_EQ(Codes(), std::vector<int32_t>{ErrNotAvailable});
