@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -28,11 +30,7 @@ bool Contains(const std::string& text, const std::string& part) {
 // JSON read back by Python's own parser: the script prints what the test compares.
 std::string ParsedBack(const std::string& json, const std::string& script) {
   const std::string path = ScratchPath("output.json");
-  {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    std::fwrite(json.data(), 1, json.size(), file);
-    std::fclose(file);
-  }
+  std::ofstream(path, std::ios::binary) << json;
   const auto run = RunProgram(
       "python3", {"-c", "import json, sys\nd = json.load(open(sys.argv[1]))\n" + script, path});
   EXPECT_EQ(run.exitCode, 0) << run.err << "\nin " << json;
