@@ -45,6 +45,21 @@ inline ptrdiff_t Offset(int32_t row, int32_t stride, int32_t column, int32_t ste
   return static_cast<ptrdiff_t>(row) * stride + static_cast<ptrdiff_t>(column) * step;
 }
 
+// Rows first .. end - 1 of MapPixels, from the first pixel of the rectangle's top row and of the
+// destination's. Everything the loops use is a parameter of this call: a byte store may alias
+// anything reached through a reference, which would have the compiler reload it after every store.
+template <RowOrder order, typename DestStep, typename SourceStep, typename Op>
+void MapPixelRows(uint8_t* dest, int32_t destStride, DestStep destStep, const uint8_t* source,
+                  int32_t sourceStride, SourceStep sourceStep, int32_t width, int32_t height,
+                  int32_t first, int32_t end, Op op) {
+  for (int32_t i = first; i < end; ++i) {
+    const int32_t sourceRow = order == RowOrder::kKept ? i : height - 1 - i;
+    uint8_t* out = dest + Offset(i, destStride, 0, destStep);
+    const uint8_t* in = source + Offset(sourceRow, sourceStride, 0, sourceStep);
+    for (int32_t j = 0; j < width; ++j) op(out + j * destStep, in + j * sourceStep);
+  }
+}
+
 // Runs op(destPixel, sourcePixel) over every pixel of rect, writing from (x, y), each buffer
 // stepped by its own pixel size, in row bands on the frame workers (a row reads and writes only
 // its own pixels). DestBytes and SourceBytes are the bytes op writes and reads: a
@@ -59,12 +74,9 @@ int32_t MapPixels(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_
   WithStep<DestBytes, kPaddedStep<DestBytes>>(destBytesPerPixel, [&](auto destStep) {
     WithStep<SourceBytes, kPaddedStep<SourceBytes>>(sourceBytesPerPixel, [&](auto sourceStep) {
       ForEachRowBand(height, int64_t{width} * destStep, [&](int32_t first, int32_t end) {
-        for (int32_t i = first; i < end; ++i) {
-          const int32_t sourceRow = order == RowOrder::kKept ? rect->top + i : rect->bottom - 1 - i;
-          uint8_t* out = dest + Offset(y + i, destStride, x, destStep);
-          const uint8_t* in = source + Offset(sourceRow, sourceStride, rect->left, sourceStep);
-          for (int32_t j = 0; j < width; ++j) op(out + j * destStep, in + j * sourceStep);
-        }
+        MapPixelRows<order>(dest + Offset(y, destStride, x, destStep), destStride, destStep,
+                            source + Offset(rect->top, sourceStride, rect->left, sourceStep),
+                            sourceStride, sourceStep, width, height, first, end, op);
       });
     });
   });

@@ -12,14 +12,20 @@ namespace imaging {
 // 16-bit channels at any bit depth; it lives on the caller's stack, so no call allocates.
 using ChannelTable = std::array<uint16_t, (1 << 16) + 1>;
 
-// Replaces every channel value v of the frame by table[min(v, entries)].
+// Replaces every channel value v of the frame by table[min(v, entries)]. The tables of 8-bit
+// channels have an entry for every byte (entries >= 256), so bytes index them directly.
 template <typename Sample, int Channels>
 void ApplyChannelTable(const KernelFrame& frame, const ChannelTable& table, int32_t entries) {
   const uint16_t* values = table.data();
-  const int32_t last = entries;
-  MapSamples<Sample, Channels>(frame, [values, last](Sample v) {
-    return static_cast<Sample>(values[std::min<int32_t>(v, last)]);
-  });
+  if constexpr (sizeof(Sample) == 1) {
+    MapSamples<Sample, Channels>(frame,
+                                 [values](Sample v) { return static_cast<Sample>(values[v]); });
+  } else {
+    const int32_t last = entries;
+    MapSamples<Sample, Channels>(frame, [values, last](Sample v) {
+      return static_cast<Sample>(values[std::min<int32_t>(v, last)]);
+    });
+  }
 }
 
 }  // namespace imaging

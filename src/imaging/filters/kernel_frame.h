@@ -110,6 +110,29 @@ int32_t KernelEntry(uint8_t* dest, const uint8_t* source, const RECT* rect, int3
   return Body(frame, param1, param2);
 }
 
+// Rows first .. end - 1 of MapSamples. Everything the loops use is a local of this call: a byte
+// store may alias anything reached through a reference, which would have the compiler reload it
+// after every store.
+template <typename Sample, int Channels, typename Op>
+void MapSampleRows(const KernelFrame& frame, Op op, int32_t first, int32_t end) {
+  constexpr size_t packedBpp = Channels * sizeof(Sample);
+  const int32_t width = frame.Width();
+  const int32_t sourceStep = frame.sourceBpp / static_cast<int32_t>(sizeof(Sample));
+  const int32_t destStep = frame.destBpp / static_cast<int32_t>(sizeof(Sample));
+  const bool packed = frame.sourceBpp == packedBpp && frame.destBpp == packedBpp;
+  for (int32_t row = first; row < end; ++row) {
+    const Sample* in = frame.SourceRow<Sample>(row);
+    Sample* out = frame.DestRow<Sample>(row);
+    if (packed) {
+      for (int32_t i = 0; i < width * Channels; ++i) out[i] = op(in[i]);
+    } else {
+      for (int32_t i = 0; i < width; ++i) {
+        for (int32_t c = 0; c < Channels; ++c) out[i * destStep + c] = op(in[i * sourceStep + c]);
+      }
+    }
+  }
+}
+
 // Replaces each of the first Channels samples of every pixel by op(sample), source to
 // destination; any further byte or word of a pixel is left as it is. Rows of tightly packed
 // pixels (8-bit grey, 24 and 48-bit colour) run as one flat loop the compiler can vectorise; rows
@@ -117,26 +140,10 @@ int32_t KernelEntry(uint8_t* dest, const uint8_t* source, const RECT* rect, int3
 template <typename Sample, int Channels, typename Op>
 void MapSamples(const KernelFrame& frame, Op op) {
   constexpr size_t packedBpp = Channels * sizeof(Sample);
-  const int32_t width = frame.Width();
-  const int32_t sourceStep = frame.sourceBpp / static_cast<int32_t>(sizeof(Sample));
-  const int32_t destStep = frame.destBpp / static_cast<int32_t>(sizeof(Sample));
   if (!frame.SourceHolds(packedBpp) || !frame.DestHolds(packedBpp)) return;
-  const bool packed = frame.sourceBpp == packedBpp && frame.destBpp == packedBpp;
-  ForEachRowBand(frame.Height(), int64_t{width} * frame.destBpp, [&](int32_t first, int32_t end) {
-    for (int32_t row = first; row < end; ++row) {
-      const Sample* in = frame.SourceRow<Sample>(row);
-      Sample* out = frame.DestRow<Sample>(row);
-      if (packed) {
-        for (int32_t i = 0; i < width * Channels; ++i) out[i] = op(in[i]);
-      } else {
-        for (int32_t i = 0; i < width; ++i) {
-          for (int32_t c = 0; c < Channels; ++c) {
-            out[i * destStep + c] = op(in[i * sourceStep + c]);
-          }
-        }
-      }
-    }
-  });
+  ForEachRowBand(
+      frame.Height(), int64_t{frame.Width()} * frame.destBpp,
+      [&](int32_t first, int32_t end) { MapSampleRows<Sample, Channels>(frame, op, first, end); });
 }
 
 }  // namespace imaging
