@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <cstring>
 
+#include "imaging/format_conversions_avx2.h"
 #include "imaging/pixel_rows.h"
 #include "imaging/row_bands.h"
+#include "imaging/simd_path.h"
 
 namespace imaging {
 namespace {
@@ -17,7 +19,43 @@ inline uint8_t TopByteOfTenBits(const uint8_t* word) {
   return static_cast<uint8_t>((LoadWord(word) >> 2) & 0xFF);
 }
 
+// Words first .. end - 1 of a packed row, each to its top byte of ten bits. A function of its own,
+// so that the loop's values are its locals (a byte store may alias anything behind a reference).
+void ConvertWords(uint8_t* out, const uint8_t* in, size_t first, size_t end) {
+  for (size_t k = first; k < end; ++k) out[k] = TopByteOfTenBits(in + 2 * k);
+}
+
 inline uint16_t Spread(const uint8_t* word) { return static_cast<uint16_t>(LoadWord(word) << 6); }
+
+// Rows whose words each become one byte, packed on both sides (16-bit grey into 8 bits, 48-bit
+// colour into 24), run as one flat loop over the row's words; anything else pixel by pixel.
+template <int32_t DestBytes, int32_t SourceBytes, RowOrder order, typename Op>
+int32_t TopBytesOfWords(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_t x,
+                        int32_t y, uint16_t destBytesPerPixel, uint16_t sourceBytesPerPixel,
+                        int32_t destStride, int32_t sourceStride, Op pixelOp) {
+  static_assert(SourceBytes == 2 * DestBytes);
+  if (destBytesPerPixel != DestBytes || sourceBytesPerPixel != SourceBytes) {
+    return MapPixels<DestBytes, SourceBytes, order>(dest, source, rect, x, y, destBytesPerPixel,
+                                                    sourceBytesPerPixel, destStride, sourceStride,
+                                                    pixelOp);
+  }
+  const size_t words = static_cast<size_t>(rect->right - rect->left) * DestBytes;
+  [[maybe_unused]] const bool vector = ActiveSimdPath() == SimdPath::kAvx2;
+  const int32_t height = rect->bottom - rect->top;
+  ForEachRowBand(height, static_cast<int64_t>(words), [&](int32_t first, int32_t end) {
+    for (int32_t i = first; i < end; ++i) {
+      const int32_t sourceRow = order == RowOrder::kKept ? rect->top + i : rect->bottom - 1 - i;
+      uint8_t* out = dest + Offset(y + i, destStride, x, DestBytes);
+      const uint8_t* in = source + Offset(sourceRow, sourceStride, rect->left, SourceBytes);
+      size_t done = 0;
+#if defined(__x86_64__)
+      if (vector) done = avx2::TopBytesOfTenBits(out, in, words);
+#endif
+      ConvertWords(out, in, done, words);
+    }
+  });
+  return 1;
+}
 
 constexpr auto kGray16ToByte = [](uint8_t* out, const uint8_t* in) {
   out[0] = TopByteOfTenBits(in);
@@ -55,17 +93,17 @@ constexpr auto kSpreadRgbWords = [](uint8_t* out, const uint8_t* in) {
 int32_t Gray16To8(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_t x, int32_t y,
                   uint16_t destBytesPerPixel, uint16_t sourceBytesPerPixel, int32_t destStride,
                   int32_t sourceStride, void*, void*) {
-  return MapPixels<1, 2, RowOrder::kKept>(dest, source, rect, x, y, destBytesPerPixel,
-                                          sourceBytesPerPixel, destStride, sourceStride,
-                                          kGray16ToByte);
+  return TopBytesOfWords<1, 2, RowOrder::kKept>(dest, source, rect, x, y, destBytesPerPixel,
+                                                sourceBytesPerPixel, destStride, sourceStride,
+                                                kGray16ToByte);
 }
 
 int32_t Rgb48To24(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_t x, int32_t y,
                   uint16_t destBytesPerPixel, uint16_t sourceBytesPerPixel, int32_t destStride,
                   int32_t sourceStride, void*, void*) {
-  return MapPixels<3, 6, RowOrder::kKept>(dest, source, rect, x, y, destBytesPerPixel,
-                                          sourceBytesPerPixel, destStride, sourceStride,
-                                          kRgb48ToBytes);
+  return TopBytesOfWords<3, 6, RowOrder::kKept>(dest, source, rect, x, y, destBytesPerPixel,
+                                                sourceBytesPerPixel, destStride, sourceStride,
+                                                kRgb48ToBytes);
 }
 
 int32_t RgbCopy3(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_t x, int32_t y,
@@ -100,9 +138,9 @@ int32_t FlipRows(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_t
 int32_t Gray16To8Flip(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_t x, int32_t y,
                       uint16_t destBytesPerPixel, uint16_t sourceBytesPerPixel, int32_t destStride,
                       int32_t sourceStride, void*, void*) {
-  return MapPixels<1, 2, RowOrder::kTurnedOver>(dest, source, rect, x, y, destBytesPerPixel,
-                                                sourceBytesPerPixel, destStride, sourceStride,
-                                                kGray16ToByte);
+  return TopBytesOfWords<1, 2, RowOrder::kTurnedOver>(dest, source, rect, x, y, destBytesPerPixel,
+                                                      sourceBytesPerPixel, destStride, sourceStride,
+                                                      kGray16ToByte);
 }
 
 int32_t Gray16Shift6(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_t x, int32_t y,
@@ -148,9 +186,9 @@ int32_t Rgb48To64Shift6Swap(uint8_t* dest, const uint8_t* source, const RECT* re
 int32_t Rgb48To24Flip(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_t x, int32_t y,
                       uint16_t destBytesPerPixel, uint16_t sourceBytesPerPixel, int32_t destStride,
                       int32_t sourceStride, void*, void*) {
-  return MapPixels<3, 6, RowOrder::kTurnedOver>(dest, source, rect, x, y, destBytesPerPixel,
-                                                sourceBytesPerPixel, destStride, sourceStride,
-                                                kRgb48ToBytes);
+  return TopBytesOfWords<3, 6, RowOrder::kTurnedOver>(dest, source, rect, x, y, destBytesPerPixel,
+                                                      sourceBytesPerPixel, destStride, sourceStride,
+                                                      kRgb48ToBytes);
 }
 
 int32_t RgbCopy3Flip(uint8_t* dest, const uint8_t* source, const RECT* rect, int32_t x, int32_t y,
