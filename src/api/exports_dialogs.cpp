@@ -11,4 +11,9 @@ int32_t Tavro_SetCameraDlg(uint32_t handle, HWND parent) {
                          [=](CTavro& camera) { return camera.SetCameraDlg(parent, handle); });
 }
 
+int32_t Tavro_SetAnalogDlg(uint32_t handle, HWND parent) {
+  return api::WithCamera(handle, 0,
+                         [=](CTavro& camera) { return camera.SetAnalogDlg(parent, handle); });
+}
+
 }  // extern "C"

@@ -6,7 +6,7 @@
 #include "camera/frame_pipeline.h"
 #include "camera/pipeline_buffers.h"
 #include "device/tavro518qx_sdk.h"
-#include "dialogs/open_dialogs.h"
+#include "dialogs/analog_dialog.h"
 
 namespace camera {
 

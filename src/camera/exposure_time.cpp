@@ -72,4 +72,9 @@ int ExposureTime::GetRealExposureTime(int32_t* ok, int32_t exposure) {
   return m_nRealExposureUs;
 }
 
+ExposureTime::LineTiming ExposureTime::Timing() const {
+  const std::lock_guard<std::mutex> hold(m_lock);
+  return {m_nLineClocks, m_nOffsetClocks, m_dClockPeriodMs};
+}
+
 }  // namespace camera

@@ -24,6 +24,14 @@ class ExposureTime {
   // driver, without which code 1 is reported and 0 returned.
   int GetRealExposureTime(int32_t* ok, int32_t exposure);
 
+  // The line timing as the last conversion set it: clocks 0 and period 1 before the first.
+  struct LineTiming {
+    int32_t lineClocks;
+    int32_t offsetClocks;
+    double clockPeriodMs;
+  };
+  LineTiming Timing() const;
+
  private:
   friend struct ExposureTimeTestPeer;
 

@@ -39,6 +39,9 @@ class FramePipeline {
   // The filter and analog blocks, for their owners' settings loads and saves; under FrameLock.
   FILTERBLOCK& Filter() { return m_filter; }
   ANALOGBLOCK& Analog() { return m_analog; }
+  // The open analog dialog, which automatic exposure shows its changes in; null while none is
+  // open. Set and cleared under FrameLock by whoever opens the dialog.
+  AnalogDialog*& AnalogDlg() { return m_pAnalogDlg; }
 
   // The seven empty image buffers; false when one cannot be allocated.
   bool CreateImages();

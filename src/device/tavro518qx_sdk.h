@@ -40,6 +40,7 @@ class CTavro518QXRQTSdk : public CKLVSdkLib {
   int SetSampleWidth(int sixteenBit) override;
 
   int GetDefaultGlobalGain() const { return 512; }
+  int GetMinGlobalGain() const { return 0; }
   int GetMaxGlobalGain() const { return 1023; }
   int GetMinExposure() const { return 2; }
   int GetMaxExposure() const { return 1252; }

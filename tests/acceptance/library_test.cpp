@@ -160,6 +160,7 @@ const InvalidHandleCase kInvalidHandleCases[] = {
      0},
     {"SetIOPort", [](uint32_t h, int32_t*) { return Tavro_SetIOPort(h, 1); }, 0},
     {"SetCameraDlg", [](uint32_t h, int32_t*) { return Tavro_SetCameraDlg(h, nullptr); }, 0},
+    {"SetAnalogDlg", [](uint32_t h, int32_t*) { return Tavro_SetAnalogDlg(h, nullptr); }, 0},
 };
 
 class InvalidHandle : public testing::TestWithParam<InvalidHandleCase> {};

@@ -4,21 +4,25 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "device/tavro518qx_sdk.h"
+#include "dialogs/analog_dialog_session.h"
 #include "pipeline_camera.h"
 #include "platform/camsim/camsim_control.h"
 
 namespace {
 
+using tavro::test::AnalogDialogSession;
 using tavro::test::FillRaw;
 using tavro::test::PipelineCamera;
-using tavro::test::RecordingAnalogDialog;
 
 constexpr int kWidth = 40;
 constexpr int kHeight = 30;
 
-// The pipeline camera with a driver on the simulated camera of slot 0 and the analog dialog open.
+// The pipeline camera with a driver on the simulated camera of slot 0. Tests that look at the
+// analog dialog open it once the driver and the analog block are set up; from then on the frame is
+// processed under the frame lock, as the worker does, since the dialog reads the block.
 class AutoExposureCamera : public testing::Test {
  protected:
   void SetUp() override {
@@ -26,7 +30,6 @@ class AutoExposureCamera : public testing::Test {
     config.rate = tv::camsim::Rate::kMax;
     tv::camsim::Configure(config);
     CTavroTestPeer::SetDriver(pipeline.camera, std::make_unique<CTavro518QXRQTSdk>());
-    camera::FramePipelineTestPeer::AnalogDialogOf(pipeline.camera) = &dialog;
   }
 
   CTavro& Camera() { return pipeline.camera; }
@@ -39,8 +42,22 @@ class AutoExposureCamera : public testing::Test {
     return pipeline.Raw();
   }
 
+  int LockedAutoExposure(const CDibImage* raw) {
+    const tv::CsLock frame(camera::FramePipelineTestPeer::FrameLock(Camera()));
+    return Camera().AutoExposure(raw);
+  }
+  ANALOGBLOCK LockedAnalog() {
+    const tv::CsLock frame(camera::FramePipelineTestPeer::FrameLock(Camera()));
+    return camera::FramePipelineTestPeer::Analog(Camera());
+  }
+
+  // The camera's analog dialog, open until the session ends.
+  AnalogDialogSession OpenDialog() {
+    return AnalogDialogSession(kOwner, [this] { return Camera().SetAnalogDlg(nullptr, kOwner); });
+  }
+  static constexpr uint32_t kOwner = 7;
+
   PipelineCamera pipeline;
-  RecordingAnalogDialog dialog;
 };
 
 struct ExposureCase {
@@ -62,21 +79,23 @@ TEST_P(AutoExposureStep, SetsSensorSettingsAndDialog) {
   camera::FramePipelineTestPeer::Analog(Camera()).nAutoIris = c.autoIris;
   CDibImage& raw = UniformFrame(c.bitsPerPixel, c.level);
   const std::vector<uint8_t> pixels = tavro::test::PixelsOf(raw);
+  AnalogDialogSession dialog = OpenDialog();
+  const int32_t edit = gainMode ? dialogs::kAnalogGlobalGainEdit : dialogs::kAnalogExposureEdit;
+  ASSERT_EQ(dialog.SettledText(edit), std::to_string(c.before));
 
-  EXPECT_EQ(Camera().AutoExposure(&raw), 1);
+  EXPECT_EQ(LockedAutoExposure(&raw), 1);
 
-  const ANALOGBLOCK& analog = camera::FramePipelineTestPeer::Analog(Camera());
+  EXPECT_EQ(dialog.SettledText(edit), std::to_string(c.after));
+  const ANALOGBLOCK analog = LockedAnalog();
   if (gainMode) {
     EXPECT_EQ(Driver().GetGlobalGain(), c.after);
     EXPECT_EQ(analog.nGlobalGain, c.after);
     for (int32_t colour : {analog.nColorR, analog.nColorG1, analog.nColorG2, analog.nColorB}) {
       EXPECT_EQ(colour, c.after);
     }
-    EXPECT_EQ(dialog.shown, (decltype(dialog.shown){{dialogs::kAnalogGlobalGainEdit, c.after}}));
   } else {
     EXPECT_EQ(Driver().GetExposure(), c.after);
     EXPECT_EQ(analog.nExposure, c.after);
-    EXPECT_EQ(dialog.shown, (decltype(dialog.shown){{dialogs::kAnalogExposureEdit, c.after}}));
   }
   EXPECT_EQ(tavro::test::PixelsOf(raw), pixels) << "the frame itself is not changed";
 }
@@ -96,25 +115,34 @@ TEST_F(AutoExposureCamera, AMidGreyFrameChangesNothing) {
   ASSERT_EQ(Driver().SetGlobalGain(300), 1);
   camera::FramePipelineTestPeer::Analog(Camera()).nGlobalGain = 300;
   camera::FramePipelineTestPeer::Analog(Camera()).nAutoIris = 2;
-  EXPECT_EQ(Camera().AutoExposure(&UniformFrame(24, 128)), 1);
+  CDibImage& raw = UniformFrame(24, 128);
+  AnalogDialogSession dialog = OpenDialog();
+  EXPECT_EQ(LockedAutoExposure(&raw), 1);
   EXPECT_EQ(Driver().GetGlobalGain(), 300);
-  EXPECT_EQ(camera::FramePipelineTestPeer::Analog(Camera()).nGlobalGain, 300);
-  EXPECT_TRUE(dialog.shown.empty());
+  EXPECT_EQ(LockedAnalog().nGlobalGain, 300);
+  EXPECT_EQ(dialog.SettledText(dialogs::kAnalogGlobalGainEdit), "300");
 }
 
 TEST_F(AutoExposureCamera, OffOrWithoutFrameItReturnsZero) {
   ASSERT_EQ(Driver().SetGlobalGain(400), 1);
   CDibImage& raw = UniformFrame(24, 230);
+  AnalogDialogSession dialog = OpenDialog();
   for (int32_t mode : {0, 3}) {
-    camera::FramePipelineTestPeer::Analog(Camera()).nAutoIris = mode;
-    EXPECT_EQ(Camera().AutoExposure(&raw), 0) << mode;
+    {
+      const tv::CsLock frame(camera::FramePipelineTestPeer::FrameLock(Camera()));
+      camera::FramePipelineTestPeer::Analog(Camera()).nAutoIris = mode;
+    }
+    EXPECT_EQ(LockedAutoExposure(&raw), 0) << mode;
   }
-  camera::FramePipelineTestPeer::Analog(Camera()).nAutoIris = 2;
-  EXPECT_EQ(Camera().AutoExposure(nullptr), 0);
+  {
+    const tv::CsLock frame(camera::FramePipelineTestPeer::FrameLock(Camera()));
+    camera::FramePipelineTestPeer::Analog(Camera()).nAutoIris = 2;
+  }
+  EXPECT_EQ(LockedAutoExposure(nullptr), 0);
   CDibImage empty;
-  EXPECT_EQ(Camera().AutoExposure(&empty), 0);
+  EXPECT_EQ(LockedAutoExposure(&empty), 0);
   EXPECT_EQ(Driver().GetGlobalGain(), 400);
-  EXPECT_TRUE(dialog.shown.empty());
+  EXPECT_EQ(dialog.SettledText(dialogs::kAnalogGlobalGainEdit), "400");
 }
 
 // A sensor that refuses the write keeps its value, which the next frame starts from again; the
@@ -123,14 +151,18 @@ TEST_F(AutoExposureCamera, ARefusedWriteLeavesTheDriverValue) {
   ASSERT_EQ(Driver().SetGlobalGain(400), 1);
   camera::FramePipelineTestPeer::Analog(Camera()).nAutoIris = 2;
   CDibImage& raw = UniformFrame(24, 230);
+  AnalogDialogSession dialog = OpenDialog();
   tv::camsim::CameraAt(0).InjectFault(tv::camsim::Fault::kRefuseCommand, tv::camsim::kAlways);
 
-  EXPECT_EQ(Camera().AutoExposure(&raw), 1);
-  EXPECT_EQ(Camera().AutoExposure(&raw), 1);
+  // Each step shows its value in the dialog, also the second one, after the user typed another.
+  EXPECT_EQ(LockedAutoExposure(&raw), 1);
+  EXPECT_EQ(dialog.SettledText(dialogs::kAnalogGlobalGainEdit), "99");
+  ASSERT_TRUE(dialog.Automation().Type(dialog.Page(), dialogs::kAnalogGlobalGainEdit, "500"));
+  EXPECT_EQ(LockedAutoExposure(&raw), 1);
+  EXPECT_EQ(dialog.SettledText(dialogs::kAnalogGlobalGainEdit), "99");
 
   EXPECT_EQ(Driver().GetGlobalGain(), 400);
-  EXPECT_EQ(camera::FramePipelineTestPeer::Analog(Camera()).nGlobalGain, 99);
-  EXPECT_EQ(dialog.shown.size(), 2u);
+  EXPECT_EQ(LockedAnalog().nGlobalGain, 99);
 }
 
 // In the pipeline it looks at the mirrored raw frame before any grey or colour step.

@@ -114,12 +114,4 @@ class RecordingFilterDialog : public FilterDialog {
   int refreshes = 0;
 };
 
-class RecordingAnalogDialog : public AnalogDialog {
- public:
-  void SetDlgItemInt(int32_t controlId, int32_t value) override {
-    shown.emplace_back(controlId, value);
-  }
-  std::vector<std::pair<int32_t, int32_t>> shown;
-};
-
 }  // namespace tavro::test
