@@ -60,13 +60,14 @@ class CaptureWindow {
   CameraDevice& m_device;
   VideoFormat& m_format;
   ErrorReporter& m_errors;
-  std::atomic<int32_t> m_nTotalH{kSensorWidth};
-  std::atomic<int32_t> m_nTotalV{kSensorHeight};
-  std::atomic<int32_t> m_nWidth{kSensorWidth};
-  std::atomic<int32_t> m_nHeight{kSensorHeight};
-  std::atomic<int32_t> m_nStartH{0};
-  std::atomic<int32_t> m_nStartV{0};
-  std::atomic<int32_t> m_nBufferCount{4};
+  // A camera starts with the preset the first run stores: the full sensor.
+  std::atomic<int32_t> m_nTotalH{settings::kDefaultPreset.nTotalH};
+  std::atomic<int32_t> m_nTotalV{settings::kDefaultPreset.nTotalV};
+  std::atomic<int32_t> m_nWidth{settings::kDefaultPreset.nWidth};
+  std::atomic<int32_t> m_nHeight{settings::kDefaultPreset.nHeight};
+  std::atomic<int32_t> m_nStartH{settings::kDefaultPreset.nStartH};
+  std::atomic<int32_t> m_nStartV{settings::kDefaultPreset.nStartV};
+  std::atomic<int32_t> m_nBufferCount{settings::kDefaultPreset.nBufferCount};
 };
 
 }  // namespace camera

@@ -37,6 +37,8 @@ void StoredSettings::LoadDeviceSettings(int device) {
   const int mirrorV = driver ? driver->GetMirrorV() : 0;
   const int mirrorH = driver ? driver->GetMirrorH() : 0;
   settings::LoadAnalogSettings(device, m_analog, settings::AnalogDefaults(mirrorV, mirrorH));
+  m_loadedAnalog = m_analog;
+  m_loadedFilter = m_filter;
   if (!driver) return;
   // The sensor takes 16-bit values and refuses or clamps what it cannot use; the stored values
   // stay in m_analog as they are.
@@ -48,9 +50,11 @@ void StoredSettings::LoadDeviceSettings(int device) {
 
 void StoredSettings::SaveDeviceSettings(int device) {
   // A save that fails is not the application's concern; the next save tries again.
-  settings::SaveAnalogSettings(device, m_analog);
-  settings::SaveFilterSettings(device, m_filter);
-  settings::SaveGraySettings(device, m_filter);
+  if (settings::SaveAnalogSettings(device, m_analog, &m_loadedAnalog)) m_loadedAnalog = m_analog;
+  const bool filter = settings::SaveFilterSettings(device, m_filter, &m_loadedFilter);
+  const bool gray = settings::SaveGraySettings(device, m_filter, &m_loadedFilter);
+  // One copy holds both filter groups: it moves on only when both reached the store.
+  if (filter && gray) m_loadedFilter = m_filter;
 }
 
 int StoredSettings::LoadPresetTable(int device, settings::PRESETTABLE& table) {

@@ -22,8 +22,8 @@ namespace camera {
 //
 // Threads: loads and saves run on application threads, and the analog and filter blocks are
 // read and written here only while no worker runs (Init, destruction, a device switch, which
-// acquisition refuses). m_configData is guarded by m_csConfig, held only while the list is
-// exchanged or copied.
+// acquisition refuses); so are their loaded copies, which only loads and saves touch. m_configData
+// is guarded by m_csConfig, held only while the list is exchanged or copied.
 class StoredSettings {
  public:
   StoredSettings(CameraDevice& device, CaptureWindow& window, VideoFormat& format,
@@ -38,7 +38,8 @@ class StoredSettings {
   // defaults and the driver's mirror flags), then global gain, exposure and the vertical and
   // horizontal mirror flags sent to the driver in this order.
   void LoadDeviceSettings(int device);
-  // The analog, filter and grey groups.
+  // The values of the analog, filter and grey groups that changed since they were loaded, and
+  // those the store lacks: values that other processes stored meanwhile stay.
   void SaveDeviceSettings(int device);
   // Every preset with the selection and the video format, for the camera dialog.
   int LoadPresetTable(int device, settings::PRESETTABLE& table);
@@ -59,6 +60,9 @@ class StoredSettings {
   ErrorReporter& m_errors;
   ANALOGBLOCK& m_analog;
   FILTERBLOCK& m_filter;
+  // The groups as the last load found them (or the last save left them in the store).
+  ANALOGBLOCK m_loadedAnalog = {};
+  FILTERBLOCK m_loadedFilter = {};
   tv::CriticalSection m_csConfig;
   std::vector<CONFIGENTRY> m_configData;
 };

@@ -46,10 +46,12 @@ class VideoFormat {
   friend struct VideoFormatTestPeer;
 
   ErrorReporter& m_errors;
-  std::atomic<int32_t> m_nColorMode{0};  // index into kColorModes
-  std::atomic<int32_t> m_nSubSample{0};
-  std::atomic<int32_t> m_nWaitTime{10};
-  std::atomic<int32_t> m_nClock{0};
+  // A camera starts as the first run stores it, so one without a usable settings store is the
+  // usual camera (24-bit colour, 1 ms polls), not an 8-bit one.
+  std::atomic<int32_t> m_nColorMode{settings::kDefaultVideo.nColorMode};  // index into kColorModes
+  std::atomic<int32_t> m_nSubSample{settings::kDefaultVideo.nSubSample};
+  std::atomic<int32_t> m_nWaitTime{settings::kDefaultVideo.nWaitTime};
+  std::atomic<int32_t> m_nClock{settings::kDefaultVideo.nClock};
 };
 
 }  // namespace camera

@@ -68,9 +68,10 @@ int LoadFilterGroup(int device, const char* group, ValueTable<FILTERBLOCK> table
 }
 
 template <typename Block>
-int SaveGroup(int device, const char* group, ValueTable<Block> table, const Block& block) {
+int SaveGroup(int device, const char* group, ValueTable<Block> table, const Block& block,
+              const Block* loaded) {
   const auto key = tv::RegKey::Create(CameraSubkey(device, group));
-  return key && WriteValuesAndClose(*key, table, block) ? 1 : 0;
+  return key && WriteValuesAndClose(*key, table, block, loaded) ? 1 : 0;
 }
 
 }  // namespace
@@ -93,8 +94,8 @@ int LoadAnalogSettings(int device, ANALOGBLOCK& analog, const ANALOGBLOCK& defau
   return 1;
 }
 
-int SaveAnalogSettings(int device, const ANALOGBLOCK& analog) {
-  return SaveGroup(device, kGainKey, ValueTable<ANALOGBLOCK>(kAnalogValues), analog);
+int SaveAnalogSettings(int device, const ANALOGBLOCK& analog, const ANALOGBLOCK* loaded) {
+  return SaveGroup(device, kGainKey, ValueTable<ANALOGBLOCK>(kAnalogValues), analog, loaded);
 }
 
 int LoadFilterSettings(int device, FILTERBLOCK& filter) {
@@ -103,17 +104,17 @@ int LoadFilterSettings(int device, FILTERBLOCK& filter) {
   return stored;
 }
 
-int SaveFilterSettings(int device, const FILTERBLOCK& filter) {
-  return SaveGroup(device, kFilterKey, ValueTable<FILTERBLOCK>(kFilterValues), filter);
+int SaveFilterSettings(int device, const FILTERBLOCK& filter, const FILTERBLOCK* loaded) {
+  return SaveGroup(device, kFilterKey, ValueTable<FILTERBLOCK>(kFilterValues), filter, loaded);
 }
 
 int LoadGraySettings(int device, FILTERBLOCK& filter) {
   return LoadFilterGroup(device, kGrayKey, kGrayValues, filter);
 }
 
-int SaveGraySettings(int device, const FILTERBLOCK& filter) {
+int SaveGraySettings(int device, const FILTERBLOCK& filter, const FILTERBLOCK* loaded) {
   if (!tv::RegKey::Open(CameraKey(device))) return 0;
-  return SaveGroup(device, kGrayKey, ValueTable<FILTERBLOCK>(kGrayValues), filter);
+  return SaveGroup(device, kGrayKey, ValueTable<FILTERBLOCK>(kGrayValues), filter, loaded);
 }
 
 }  // namespace settings

@@ -35,11 +35,19 @@ bool ReadValues(const tv::RegKey& key, ValueTable<Block> table, Block& block) {
 }
 
 // Writes the table's members in table order, then closes key so that the group reaches the store
-// in one commit. false when a value could not be written or the commit failed.
+// in one commit. With loaded (the group as it was read from the store), a member that still
+// holds its loaded value is written only when key lacks it: a value another process stored
+// since then stays. false when a value could not be written or the commit failed.
 template <typename Block>
-bool WriteValuesAndClose(tv::RegKey& key, ValueTable<Block> table, const Block& block) {
+bool WriteValuesAndClose(tv::RegKey& key, ValueTable<Block> table, const Block& block,
+                         const Block* loaded = nullptr) {
   bool written = true;
   for (const StoredValue<Block>& value : table) {
+    uint32_t stored = 0;
+    if (loaded != nullptr && block.*value.member == loaded->*value.member &&
+        key.QueryDword(value.name, &stored)) {
+      continue;
+    }
     written = key.SetDword(value.name, static_cast<uint32_t>(block.*value.member)) && written;
   }
   return key.Close() && written;

@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "settings_fixture.h"
+#include "support/isolation.h"
 
 namespace {
 
@@ -345,18 +349,92 @@ INSTANTIATE_TEST_SUITE_P(Modes, SnapshotWithOutOfRangeValues,
                            return "Index" + std::to_string(info.param.color + 1);
                          });
 
-// A store that cannot be opened is not the application's concern: the camera starts on its
-// built-in settings and reports nothing.
-TEST_F(SettingsRegistry, UnusableStoreIsSilent) {
-  const char* directory = std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp";
-  tavro::test::ScopedEnv store{"TAVRO_REGISTRY", directory};
+// What a camera starts with, as the exports show it.
+struct StartingValues {
+  int32_t colorMode, waitTime, mirrorV, mirrorH, autoIris;
+  CaptureWindow window;
+  std::vector<int32_t> filterValues;  // ids 1 to 28
+  bool operator==(const StartingValues&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const StartingValues& v) {
+  out << "colour " << v.colorMode << ", wait " << v.waitTime << ", mirrors " << v.mirrorV << ","
+      << v.mirrorH << ", auto-iris " << v.autoIris << ", window " << v.window << ", filters";
+  for (const int32_t value : v.filterValues) out << " " << value;
+  return out;
+}
+
+StartingValues StartingValuesOf(uint32_t handle) {
+  StartingValues v{Tavro_GetColorMode(handle),
+                   Tavro_GetWaitTime(handle),
+                   Tavro_GetMirrorV(handle),
+                   Tavro_GetMirrorH(handle),
+                   0,
+                   WindowOf(handle),
+                   {}};
+  int32_t ok = 0;
+  v.autoIris = Tavro_GetAutoIris(handle, &ok);
+  for (int32_t id = 1; id <= 28; ++id)
+    v.filterValues.push_back(Tavro_GetFilterValue(handle, id, &ok));
+  return v;
+}
+
+// Settings stores that cannot be used, each made by the test under its scratch directory.
+struct UnusableStore {
+  const char* name;
+  // The path TAVRO_REGISTRY is given, after preparing what lies there.
+  std::string (*make)(const std::string& scratch);
+};
+
+std::string WriteFile(const std::string& path, const char* contents) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file != nullptr) {
+    std::fputs(contents, file);
+    std::fclose(file);
+  }
+  return path;
+}
+
+const UnusableStore kUnusableStores[] = {
+    {"ADirectory", [](const std::string& scratch) { return scratch; }},
+    {"BelowAFile",
+     [](const std::string& scratch) {
+       return WriteFile(scratch + "/plain-file", "not a directory") + "/registry.sqlite";
+     }},
+    {"NotADatabase",
+     [](const std::string& scratch) {
+       return WriteFile(scratch + "/garbage.sqlite", "these bytes are no settings store\n");
+     }},
+};
+
+class UnusableStores : public settings_test::StoredSettings,
+                       public testing::WithParamInterface<UnusableStore> {};
+
+// A store that cannot be used is not the application's concern: the camera reports nothing and
+// starts exactly as on the first run with a usable store (24-bit colour, full window, neutral
+// filters), not on other built-in values.
+TEST_P(UnusableStores, GiveTheCameraOfTheFirstRunSilently) {
+  StartingValues firstRun;
+  {
+    Camera camera;
+    firstRun = StartingValuesOf(camera.handle());
+  }
+  ASSERT_EQ(firstRun.colorMode, 24);
+  ASSERT_EQ(firstRun.window, kFullSensor);
+
+  const std::string scratch = tavro::test::ProcessTempDir() + "/unusable-store";
+  std::filesystem::remove_all(scratch);
+  std::filesystem::create_directories(scratch);
+  tavro::test::ScopedEnv store{"TAVRO_REGISTRY", GetParam().make(scratch)};
   Camera camera;
   EXPECT_EQ(camera.Codes(), std::vector<int32_t>{});
-  EXPECT_EQ(Tavro_GetColorMode(camera.handle()), 8);
-  EXPECT_EQ(Tavro_GetWaitTime(camera.handle()), 10);
-  EXPECT_EQ(WindowOf(camera.handle()), kFullSensor);
+  EXPECT_EQ(StartingValuesOf(camera.handle()), firstRun);
   ASSERT_EQ(Tavro_SetMirrorH(camera.handle(), 1), 1);
   EXPECT_EQ(camera.Release(), 1);
+  std::filesystem::remove_all(scratch);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UnusableStores, testing::ValuesIn(kUnusableStores),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -46,9 +46,12 @@ TEST(Construction, GivesTheDefaults) {
   EXPECT_EQ(camera::PreviewWindowTestPeer::Placement(camera).nHeight, 1200);
   EXPECT_EQ(camera::AcquisitionTestPeer::NewestFrameRecord(camera).nSize, 32);
   EXPECT_EQ(camera::AcquisitionTestPeer::NewestFrameRecord(camera).pBuffer, nullptr);
-  EXPECT_EQ(camera.GetWaitTime(), 10);
+  // The video format starts as the first run stores it: 24-bit colour, 1 ms polls, clock 2.
+  EXPECT_EQ(camera.GetWaitTime(), 1);
   EXPECT_EQ(camera::AcquisitionTestPeer::TriggerTimeout(camera), 3000);
-  EXPECT_EQ(CTavroTestPeer::Format(camera).ColorModeIndex(), 0);
+  EXPECT_EQ(CTavroTestPeer::Format(camera).ColorModeIndex(), 2);
+  EXPECT_EQ(CTavroTestPeer::Format(camera).SubSample(), 0);
+  EXPECT_EQ(CTavroTestPeer::Format(camera).Clock(), 2);
   EXPECT_EQ(camera::AcquisitionTestPeer::Mode(camera).load(), 0);
   EXPECT_EQ(camera::FramePipelineTestPeer::Analog(camera).nGlobalGain, 0);
   EXPECT_EQ(camera::FramePipelineTestPeer::Filter(camera).nGamma, 0);

@@ -123,6 +123,33 @@ TEST_F(DeviceSettingsTest, MissingFilterKeySetsItsDefaultsAndClearsTheUnstoredEn
   EXPECT_EQ(EntriesOf(filter), expected);
 }
 
+// A save given the groups as they were loaded writes what changed since then and what the store
+// lacks; a value another process stored meanwhile, which this camera left alone, stays.
+TEST_F(DeviceSettingsTest, ASaveOverTheLoadedGroupsKeepsWhatOthersStoredMeanwhile) {
+  FILTERBLOCK loaded{};
+  loaded.nGamma = 100, loaded.nBrightness = 0, loaded.nContrast = 0, loaded.nBayerMode = 3;
+  loaded.nGrayGainR = 128, loaded.nGrayOffsetB = 0;
+  ANALOGBLOCK loadedAnalog = settings::AnalogDefaults(0, 0);
+  // Another process stored these after this camera loaded its groups; Contrast, GainR1 and
+  // AutoIris it never stored.
+  Store(CameraSubkey(5, "Filter"), {{"Gamma", 150}, {"Brightness", 40}, {"BayerMode", 1}});
+  Store(CameraSubkey(5, "Gray"), {{"OffsetB1", -9}});
+  Store(CameraSubkey(5, "Gain"), {{"Global", 900}, {"Exposure", 77}});
+
+  FILTERBLOCK changed = loaded;
+  changed.nBrightness = -12;  // changed here: written over the other process's 40
+  ANALOGBLOCK changedAnalog = loadedAnalog;
+  changedAnalog.nExposure = 500;
+  ASSERT_EQ(settings::SaveFilterSettings(5, changed, &loaded), 1);
+  ASSERT_EQ(settings::SaveGraySettings(5, changed, &loaded), 1);
+  ASSERT_EQ(settings::SaveAnalogSettings(5, changedAnalog, &loadedAnalog), 1);
+
+  ExpectStored(CameraSubkey(5, "Filter"),
+               {{"Gamma", 150}, {"Brightness", -12}, {"BayerMode", 1}, {"Contrast", 0}});
+  ExpectStored(CameraSubkey(5, "Gray"), {{"OffsetB1", -9}, {"GainR1", 128}});
+  ExpectStored(CameraSubkey(5, "Gain"), {{"Global", 900}, {"Exposure", 500}, {"AutoIris", 0}});
+}
+
 TEST_F(DeviceSettingsTest, FilterGroupRoundTripsAndLeavesWhatItDoesNotStore) {
   FILTERBLOCK saved{};
   saved.nBrightness = -255, saved.nContrast = 127, saved.nHue = -360, saved.nSaturation = 255;
