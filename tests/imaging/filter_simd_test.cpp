@@ -40,6 +40,30 @@ TestImage Filter(const FilterRun& run, Block block, SimdPath path) {
 
 const int32_t kSizes[][2] = {{1, 3}, {9, 2}, {10, 3}, {17, 5}, {64, 4}, {333, 7}, {1600, 2}};
 
+// 16-bit channels at their bit depth, and above it (which counts as 255).
+TEST(FilterSimdTest, HueSaturation48VectorPathMatchesThePlainLoop) {
+  const auto paths = simd_paths::VectorPaths();
+  if (paths.empty()) GTEST_SKIP() << "no vector path on this processor";
+  const imaging::HueSaturationBlock blocks[] = {
+      {120, 0, 60, 10}, {-45, 0, -200, 10}, {300, 0, 255, 12}, {7, 0, 90, 16}, {200, 0, 10, 3}};
+  for (const SimdPath path : paths) {
+    for (const auto& size : kSizes) {
+      for (const int32_t bytesPerPixel : {6, 8}) {
+        for (const bool inPlace : {true, false}) {
+          const FilterRun run{HueSaturationRgb48, size[0], size[1], bytesPerPixel, inPlace};
+          for (const auto& block : blocks) {
+            EXPECT_TRUE(Filter(run, block, path).SameBytes(Filter(run, block, SimdPath::kPlain)))
+                << simd_paths::NameOf(path) << ": " << size[0] << " x " << size[1] << " of "
+                << bytesPerPixel << " bytes, " << (inPlace ? "in place" : "into another buffer")
+                << ", hue " << block.hue << ", saturation " << block.saturation << ", bit depth "
+                << block.bitDepth;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(FilterSimdTest, HueSaturationVectorPathMatchesThePlainLoop) {
   const auto paths = simd_paths::VectorPaths();
   if (paths.empty()) GTEST_SKIP() << "no vector path on this processor";

@@ -87,10 +87,11 @@ int32_t ApplyHueSaturation(const imaging::KernelFrame& frame, void* param1, void
   const int32_t shift = imaging::ChannelBits<Sample>(block.bitDepth) - 8;
   const int32_t sourceStep = frame.sourceBpp / static_cast<int32_t>(sizeof(Sample));
   const int32_t destStep = frame.destBpp / static_cast<int32_t>(sizeof(Sample));
-  // 8-bit pixels of 3 or 4 bytes, the same on both sides, have a vector path.
-  [[maybe_unused]] const bool vectorRows = sizeof(Sample) == 1 && sourceStep == destStep &&
-                                           (sourceStep == 3 || sourceStep == 4) &&
-                                           imaging::ActiveSimdPath() == imaging::SimdPath::kAvx2;
+  // Pixels of the same size on both sides have a vector path: 8-bit ones of 3 or 4 bytes, any
+  // 16-bit ones.
+  [[maybe_unused]] const bool vectorRows =
+      sourceStep == destStep && (sizeof(Sample) == 2 || sourceStep == 3 || sourceStep == 4) &&
+      imaging::ActiveSimdPath() == imaging::SimdPath::kAvx2;
   imaging::ForEachRowBand(
       frame.Height(), int64_t{frame.Width()} * frame.destBpp, [&](int32_t first, int32_t end) {
         for (int32_t row = first; row < end; ++row) {
@@ -98,11 +99,15 @@ int32_t ApplyHueSaturation(const imaging::KernelFrame& frame, void* param1, void
           Sample* out = frame.DestRow<Sample>(row);
           int32_t i = 0;
 #if defined(__x86_64__)
+          const imaging::avx2::HueSettings settings{rotation.sectors, rotation.steps,
+                                                    tables.Saturation()};
           if (vectorRows) {
-            i = imaging::avx2::RotateHueRow(
-                {reinterpret_cast<const uint8_t*>(in), reinterpret_cast<uint8_t*>(out),
-                 frame.Width(), sourceStep},
-                {rotation.sectors, rotation.steps, tables.Saturation()});
+            if constexpr (sizeof(Sample) == 1) {
+              i = imaging::avx2::RotateHueRow({in, out, frame.Width(), sourceStep}, settings);
+            } else {
+              i = imaging::avx2::RotateHueRow16({in, out, frame.Width(), sourceStep, shift},
+                                                settings);
+            }
           }
 #endif
           for (; i < frame.Width(); ++i) {

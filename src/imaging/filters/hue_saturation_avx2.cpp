@@ -3,6 +3,9 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
+#include <algorithm>
+#include <cstddef>
+
 #include "imaging/filters/hue_hexcone.h"
 
 // Only the functions marked so use AVX2, and they run only on a processor that has it.
@@ -136,6 +139,35 @@ TAVRO_AVX2 int32_t RotateHueRow(const HueRow& row, const HueSettings& settings) 
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_or_si256(colours, fourth));
     } else {
       StorePacked(out, Rotate(Unpack(LoadPacked(in), 3), settings));
+    }
+  }
+  return i;
+}
+
+TAVRO_AVX2 int32_t RotateHueRow16(const HueRow16& row, const HueSettings& settings) {
+  // The words go through the stack: the channels of eight pixels in, their colours out.
+  alignas(32) int32_t blue[8], green[8], red[8], colours[8];
+  const auto load = [](const int32_t* lanes) TAVRO_AVX2 {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
+  };
+  int32_t i = 0;
+  for (; i + 8 <= row.count; i += 8) {
+    const uint16_t* in = row.in + static_cast<ptrdiff_t>(i) * row.step;
+    for (int32_t k = 0; k < 8; ++k) {
+      const uint16_t* pixel = in + k * row.step;
+      // Larger values than the bit depth allows count as 255.
+      blue[k] = std::min(pixel[0] >> row.shift, 255);
+      green[k] = std::min(pixel[1] >> row.shift, 255);
+      red[k] = std::min(pixel[2] >> row.shift, 255);
+    }
+    _mm256_store_si256(reinterpret_cast<__m256i*>(colours),
+                       Rotate({load(blue), load(green), load(red)}, settings));
+    uint16_t* out = row.out + static_cast<ptrdiff_t>(i) * row.step;
+    for (int32_t k = 0; k < 8; ++k) {
+      uint16_t* pixel = out + k * row.step;
+      pixel[0] = static_cast<uint16_t>((colours[k] & 0xFF) << row.shift);
+      pixel[1] = static_cast<uint16_t>(((colours[k] >> 8) & 0xFF) << row.shift);
+      pixel[2] = static_cast<uint16_t>(((colours[k] >> 16) & 0xFF) << row.shift);
     }
   }
   return i;

@@ -1,8 +1,9 @@
 #pragma once
 #include <cstdint>
 
-// The AVX2 path of HueSaturationRgb24 (hue_saturation.h): the same integer steps on eight pixels
-// at a time, bit for bit the plain loop's results. Only called when ActiveSimdPath() is kAvx2.
+// The AVX2 path of the hue and saturation kernels (hue_saturation.h): the same integer steps on
+// eight pixels at a time, bit for bit the plain loop's results. Only called when ActiveSimdPath()
+// is kAvx2.
 namespace imaging::avx2 {
 
 struct HueRow {
@@ -23,5 +24,17 @@ struct HueSettings {
 // Converts the row's first pixels, as many as the vector loads can reach inside the row, and
 // returns how many; the caller does the rest.
 int32_t RotateHueRow(const HueRow& row, const HueSettings& settings);
+
+// 16-bit pixels of step words (3 or more; further words are kept): each channel taken as
+// min(word >> shift, 255) and written back as the result << shift. Converts the row's pixels in
+// groups of eight and returns how many.
+struct HueRow16 {
+  const uint16_t* in;
+  uint16_t* out;  // may be in
+  int32_t count;
+  int32_t step;
+  int32_t shift;
+};
+int32_t RotateHueRow16(const HueRow16& row, const HueSettings& settings);
 
 }  // namespace imaging::avx2
