@@ -16,4 +16,9 @@ int32_t Tavro_SetAnalogDlg(uint32_t handle, HWND parent) {
                          [=](CTavro& camera) { return camera.SetAnalogDlg(parent, handle); });
 }
 
+int32_t Tavro_SetImageDlg(uint32_t handle, HWND parent) {
+  return api::WithCamera(handle, 0,
+                         [=](CTavro& camera) { return camera.SetImageDlg(parent, handle); });
+}
+
 }  // extern "C"

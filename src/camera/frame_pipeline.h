@@ -12,8 +12,10 @@
 #include "settings/analog_block.h"
 
 class CDibImage;
-class FilterDialog;
 class AnalogDialog;
+namespace dialogs {
+class FilterDialog;
+}
 
 namespace camera {
 
@@ -74,6 +76,18 @@ class FramePipeline {
   int GetFilterValue(int32_t id, int32_t* ok);
   int SetFilterValue(int32_t id, int32_t value);
 
+  // The open image filter dialog, which white balance and the grey auto-gain tell of the gains
+  // they changed; null while none is open. Both take FrameLock, so the dialog is never cleared
+  // while a frame's measurement tells it.
+  dialogs::FilterDialog* ImageDialog() {
+    const tv::CsLock frame(m_csFrame);
+    return m_pImageDlg;
+  }
+  void SetImageDialog(dialogs::FilterDialog* dialog) {
+    const tv::CsLock frame(m_csFrame);
+    m_pImageDlg = dialog;
+  }
+
  private:
   friend struct FramePipelineTestPeer;
 
@@ -115,7 +129,7 @@ class FramePipeline {
   FILTERBLOCK m_filter = {};
   ANALOGBLOCK m_analog = {};
   // The open dialogs, told of what the measurements change; null while closed.
-  FilterDialog* m_pImageDlg = nullptr;
+  dialogs::FilterDialog* m_pImageDlg = nullptr;
   AnalogDialog* m_pAnalogDlg = nullptr;
   // The hue and saturation kernels' tables for this camera's frames.
   imaging::HueSaturationTables m_hueSaturation;

@@ -6,7 +6,7 @@
 
 #include "camera/frame_pipeline.h"
 #include "camera/pipeline_buffers.h"
-#include "dialogs/open_dialogs.h"
+#include "dialogs/filter_dialog.h"
 #include "imaging/bayer_layout.h"
 #include "imaging/filters/filter_blocks.h"
 #include "imaging/filters/gray_gain_offset.h"
@@ -150,7 +150,7 @@ void FramePipeline::ProcessGray(CDibImage& raw) {
     filter.nGrayOffsetG1 = block.offset[imaging::kCellG1];
     filter.nGrayOffsetG2 = block.offset[imaging::kCellG2];
     filter.nGrayOffsetB = block.offset[imaging::kCellB];
-    if (FilterDialog* dialog = m_pImageDlg) dialog->Refresh();
+    if (dialogs::FilterDialog* dialog = m_pImageDlg) dialog->Refresh();
     // The dialog's "every frame" count is -1: counted down as an unsigned number it never
     // overflows.
     filter.nGrayGainAuto = static_cast<int32_t>(static_cast<uint32_t>(filter.nGrayGainAuto) - 1);

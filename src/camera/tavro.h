@@ -31,7 +31,6 @@
 class CDibImage;
 class CKLVSdkLib;
 class CTavro518QXRQTSdk;
-class FilterDialog;
 class AnalogDialog;
 
 // One camera: its settings, its model driver and image buffers, its workers and its error

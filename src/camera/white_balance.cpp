@@ -5,7 +5,7 @@
 #include "camera/frame_pipeline.h"
 #include "camera/pipeline_buffers.h"
 #include "device/tavro518qx_sdk.h"
-#include "dialogs/open_dialogs.h"
+#include "dialogs/filter_dialog.h"
 #include "imaging/bayer_layout.h"
 
 namespace camera {
@@ -48,7 +48,7 @@ void FramePipeline::BalanceWhite(CDibImage& dest, const CDibImage& raw, int32_t 
   m_filter.nBayerGainRed = block.redGain;
   m_filter.nBayerGainGreen = block.greenGain;
   m_filter.nBayerGainBlue = block.blueGain;
-  if (FilterDialog* dialog = m_pImageDlg) dialog->Refresh();
+  if (dialogs::FilterDialog* dialog = m_pImageDlg) dialog->Refresh();
   // A single-shot request ("Once") sets both flags with BayerGainAuto and ends after this frame;
   // BayerGainAuto alone keeps measuring every frame.
   if (m_filter.nBayerGainAuto != 0 && m_filter.nBalanceOnce1 != 0 && m_filter.nBalanceOnce2 != 0) {

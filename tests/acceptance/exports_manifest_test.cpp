@@ -71,7 +71,7 @@ const Names kDefinedSoFar = {
     "Tavro_SnapShot",         "Tavro_Trigger",         "Tavro_StartPreview",
     "Tavro_StopPreview",      "Tavro_Close",           "Tavro_GetImage",
     "Tavro_SetPreviewWindow",
-    "Tavro_SetCameraDlg",     "Tavro_SetAnalogDlg",
+    "Tavro_SetCameraDlg",     "Tavro_SetAnalogDlg",    "Tavro_SetImageDlg",
 };
 // clang-format on
 

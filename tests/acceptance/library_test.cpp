@@ -161,6 +161,7 @@ const InvalidHandleCase kInvalidHandleCases[] = {
     {"SetIOPort", [](uint32_t h, int32_t*) { return Tavro_SetIOPort(h, 1); }, 0},
     {"SetCameraDlg", [](uint32_t h, int32_t*) { return Tavro_SetCameraDlg(h, nullptr); }, 0},
     {"SetAnalogDlg", [](uint32_t h, int32_t*) { return Tavro_SetAnalogDlg(h, nullptr); }, 0},
+    {"SetImageDlg", [](uint32_t h, int32_t*) { return Tavro_SetImageDlg(h, nullptr); }, 0},
 };
 
 class InvalidHandle : public testing::TestWithParam<InvalidHandleCase> {};

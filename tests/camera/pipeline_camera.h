@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "camera/tavro_test_peer.h"
-#include "dialogs/open_dialogs.h"
+#include "dialogs/fake_filter_block.h"
+#include "dialogs/filter_dialog.h"
+#include "dialogs/filter_dialog_test_peer.h"
 #include "imaging/bayer_conversion.h"
 #include "imaging/dib_image.h"
 
@@ -108,10 +110,32 @@ inline std::unique_ptr<CDibImage> PlainConversion(const CDibImage& raw, uint16_t
   return image;
 }
 
-class RecordingFilterDialog : public FilterDialog {
+// An image filter dialog that is not shown: a message window stands in for its host, where the
+// refreshes the measurements ask for arrive.
+class RecordingFilterDialog {
  public:
-  void Refresh() override { ++refreshes; }
-  int refreshes = 0;
+  RecordingFilterDialog() { dialogs::FilterDialogTestPeer::SetHost(dialog, window); }
+  ~RecordingFilterDialog() { tv::DestroyWindow(window); }
+  RecordingFilterDialog(const RecordingFilterDialog&) = delete;
+  RecordingFilterDialog& operator=(const RecordingFilterDialog&) = delete;
+
+  // The refreshes that arrived so far. Refreshes posted since the last call that the window has
+  // not taken yet arrive as one.
+  int Refreshes() {
+    TvMessage message{};
+    while (tv::PeekMessage(&message, window)) {
+      EXPECT_EQ(message.message, dialogs::FilterDialogTestPeer::kRefreshMessage);
+      ++refreshes_;
+    }
+    return refreshes_;
+  }
+
+  FakeFilterBlock block;
+  dialogs::FilterDialog dialog{block, {}};
+  HWND window = tv::CreateMessageOnlyWindow();
+
+ private:
+  int refreshes_ = 0;
 };
 
 }  // namespace tavro::test

@@ -76,7 +76,7 @@ TEST_P(GrayModeOne, TheGainMeasurementBringsEveryPositionToTheBrightest) {
     return levels[PositionInMode3(x, y)] * scale;
   });
   RecordingFilterDialog dialog;
-  camera::FramePipelineTestPeer::ImageDialog(pipeline.camera) = &dialog;
+  camera::FramePipelineTestPeer::ImageDialog(pipeline.camera) = &dialog.dialog;
   camera::FramePipelineTestPeer::Filter(pipeline.camera).nGrayOffsetG1 = 3;
   camera::FramePipelineTestPeer::Filter(pipeline.camera).nGrayGainAuto = 1;
 
@@ -89,7 +89,7 @@ TEST_P(GrayModeOne, TheGainMeasurementBringsEveryPositionToTheBrightest) {
   EXPECT_EQ(filter.nGrayGainB, 512);
   EXPECT_EQ(filter.nGrayOffsetG1, 3) << "offsets stay";
   EXPECT_EQ(filter.nGrayGainAuto, 0);
-  EXPECT_EQ(dialog.refreshes, 1);
+  EXPECT_EQ(dialog.Refreshes(), 1);
   // The new gains already apply to the measured frame.
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
@@ -103,7 +103,7 @@ TEST_P(GrayModeOne, TheGainMeasurementBringsEveryPositionToTheBrightest) {
   pipeline.camera.ProcessFrame();
   EXPECT_EQ(filter.nGrayGainR, 256);
   EXPECT_EQ(filter.nGrayGainB, 512);
-  EXPECT_EQ(dialog.refreshes, 1);
+  EXPECT_EQ(dialog.Refreshes(), 1);
   EXPECT_EQ(ChannelAt(pipeline.Raw(), 0, 1), 40 * scale) << "R at gain 256";
 }
 

@@ -24,7 +24,7 @@ class WhiteBalance : public testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     pipeline.SizeFor(GetParam(), kWidth, kHeight);
-    camera::FramePipelineTestPeer::ImageDialog(pipeline.camera) = &dialog;
+    camera::FramePipelineTestPeer::ImageDialog(pipeline.camera) = &dialog.dialog;
   }
 
   int Scale() const { return GetParam() >= 48 ? 4 : 1; }
@@ -62,7 +62,7 @@ TEST_P(WhiteBalance, OnEveryFrameSetsTheGainsTheFrameIsConvertedWith) {
   Shoot({50, 100, 200});
 
   ExpectGains(200, 100, 50);
-  EXPECT_EQ(dialog.refreshes, 1);
+  EXPECT_EQ(dialog.Refreshes(), 1);
   // Balanced already: red 50 at 200 % and blue 200 at 50 % meet green.
   for (int channel = 0; channel < 3; ++channel) {
     EXPECT_EQ(ChannelAt(pipeline.Result(), kWidth / 2, kHeight / 2, channel), 100 * Scale());
@@ -70,7 +70,7 @@ TEST_P(WhiteBalance, OnEveryFrameSetsTheGainsTheFrameIsConvertedWith) {
   Shoot({100, 100, 50});
   ExpectGains(100, 100, 200);
   EXPECT_EQ(camera::FramePipelineTestPeer::Filter(pipeline.camera).nBayerGainAuto, 1);
-  EXPECT_EQ(dialog.refreshes, 2);
+  EXPECT_EQ(dialog.Refreshes(), 2);
 }
 
 TEST_P(WhiteBalance, OnceBalancesExactlyOneFrame) {
@@ -78,6 +78,7 @@ TEST_P(WhiteBalance, OnceBalancesExactlyOneFrame) {
 
   Shoot({50, 100, 200});
   ExpectGains(200, 100, 50);
+  EXPECT_EQ(dialog.Refreshes(), 1);
   const FILTERBLOCK& filter = camera::FramePipelineTestPeer::Filter(pipeline.camera);
   EXPECT_EQ(filter.nBayerGainAuto, 0);
   EXPECT_EQ(filter.nBalanceOnce1, 0);
@@ -85,7 +86,7 @@ TEST_P(WhiteBalance, OnceBalancesExactlyOneFrame) {
 
   Shoot({100, 100, 50});
   ExpectGains(200, 100, 50);
-  EXPECT_EQ(dialog.refreshes, 1);
+  EXPECT_EQ(dialog.Refreshes(), 1);
 }
 
 TEST_P(WhiteBalance, OneSingleShotFlagAloneKeepsMeasuring) {
@@ -105,7 +106,7 @@ TEST_P(WhiteBalance, FlagsWithoutBayerGainAutoMeasureNothing) {
       camera::FramePipelineTestPeer::Filter(pipeline.camera).nBalanceOnce2 = 1;
   Shoot({50, 100, 200});
   ExpectGains(100, 100, 100);
-  EXPECT_EQ(dialog.refreshes, 0);
+  EXPECT_EQ(dialog.Refreshes(), 0);
 }
 
 // Without blue light the ratio is undefined: the gains stay, and "Once" waits for a frame it can
@@ -117,7 +118,7 @@ TEST_P(WhiteBalance, AFrameWithoutAColourKeepsTheGainsAndTheRequest) {
   Shoot({80, 100, 0});
   ExpectGains(130, 100, 100);
   EXPECT_EQ(camera::FramePipelineTestPeer::Filter(pipeline.camera).nBayerGainAuto, 1);
-  EXPECT_EQ(dialog.refreshes, 0);
+  EXPECT_EQ(dialog.Refreshes(), 0);
 
   Shoot({50, 100, 200});
   ExpectGains(200, 100, 50);

@@ -109,7 +109,7 @@ struct FramePipelineTestPeer {
   static FILTERBLOCK& Filter(CTavro& camera) { return Of(camera).m_filter; }
   static ANALOGBLOCK& Analog(CTavro& camera) { return Of(camera).m_analog; }
   static tv::CriticalSection& FrameLock(CTavro& camera) { return Of(camera).m_csFrame; }
-  static FilterDialog*& ImageDialog(CTavro& camera) { return Of(camera).m_pImageDlg; }
+  static dialogs::FilterDialog*& ImageDialog(CTavro& camera) { return Of(camera).m_pImageDlg; }
   static AnalogDialog*& AnalogDialogOf(CTavro& camera) { return Of(camera).m_pAnalogDlg; }
 
  private:

@@ -1,16 +1,15 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
-#include <thread>
 #include <vector>
 
 #include "device/klv_sdk_lib.h"
 #include "device/tavro518qx_sdk.h"
 #include "platform/camsim/camsim_control.h"
+#include "support/wait_until.h"
 
 namespace devtest {
 
@@ -95,16 +94,7 @@ inline std::vector<std::pair<int, int>> PortWrites(const tv::camsim::CameraContr
   return out;
 }
 
-// Polls until the condition holds; generous, so that loaded and sanitised runs pass too.
-template <class Condition>
-bool WaitUntil(Condition condition, int timeoutMs = 20000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using tavro::test::WaitUntil;
 
 // Simulated cameras on the given slots, frames as fast as they can be made.
 inline void ConfigureSimulator(std::vector<int> slots = {0},
