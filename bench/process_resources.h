@@ -1,0 +1,53 @@
+#pragma once
+// What a soak run watches of its own process: resident memory, open descriptors and threads, read
+// from /proc, and a line that prints them.
+#include <dirent.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace bench {
+
+struct ProcessResources {
+  int64_t rssKiB = 0;
+  int descriptors = 0;
+  int threads = 0;
+};
+
+// The value of one "Name:   123 kB" line of /proc/self/status, -1 when missing.
+inline int64_t StatusField(const std::string& name) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.compare(0, name.size() + 1, name + ":") == 0) {
+      return std::stoll(line.substr(name.size() + 1));
+    }
+  }
+  return -1;
+}
+
+// Open descriptors, not counting the one this count opens for itself.
+inline int OpenDescriptors() {
+  DIR* directory = opendir("/proc/self/fd");
+  if (directory == nullptr) return -1;
+  int entries = 0;
+  while (const dirent* entry = readdir(directory)) {
+    if (entry->d_name[0] != '.') ++entries;
+  }
+  closedir(directory);
+  return entries - 1;
+}
+
+inline ProcessResources MeasureProcess() {
+  return {StatusField("VmRSS"), OpenDescriptors(), static_cast<int>(StatusField("Threads"))};
+}
+
+inline void PrintResources(const char* when, const ProcessResources& resources) {
+  std::printf("  %-22s RSS %8.1f MiB  descriptors %4d  threads %3d\n", when,
+              static_cast<double>(resources.rssKiB) / 1024.0, resources.descriptors,
+              resources.threads);
+}
+
+}  // namespace bench

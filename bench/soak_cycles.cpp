@@ -1,0 +1,146 @@
+// Soak of the camera's life cycles on the simulated camera: start/stop cycles of a callback
+// preview on one open camera, each waiting for its first frame, then initialise/release cycles of
+// a camera that takes one snapshot each time. Resident memory, open descriptors and threads are
+// printed at the start of each phase, after its warm-up and at its end; the run fails (exit 1)
+// when memory grew by more than 1 MiB, or descriptors or threads changed, between the warm-up and
+// the end, or a cycle failed. What the first cycles set up once (the frame threads, the allocator's
+// arenas) shows as the change from the start to the warm-up.
+//
+//   bench_soak_cycles [--start-stop 10000] [--init-release 1000] [--warm-up 500]
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "isolated_settings.h"
+#include "platform/camsim/camsim_control.h"
+#include "process_resources.h"
+#include "run_options.h"
+#include "tavro/tavro518qx.h"
+
+namespace {
+
+constexpr int kWidth = 1600;
+constexpr int kHeight = 1200;
+constexpr int kBits = 24;
+constexpr std::size_t kFrameBytes = std::size_t{kHeight} * ((kWidth * kBits / 8 + 3) & ~3);
+constexpr int64_t kAllowedGrowthKiB = 1024;
+constexpr int kFrameTimeoutMs = 10000;
+
+bool NextFrame(HWND frameWindow) {
+  TvMessage message{};
+  while (TvGetMessage(&message, frameWindow, kFrameTimeoutMs) == 1) {
+    if (message.message == TAVRO_MSG_FRAME) return message.wParam != 0;
+  }
+  return false;
+}
+
+// The figures of one phase and whether they hold.
+class PhaseRecord {
+ public:
+  explicit PhaseRecord(const char* name) {
+    std::printf("%s\n", name);
+    Sample("start", m_start);
+    m_warm = m_start;  // when the run is shorter than its warm-up
+  }
+  void WarmedUp(long cycles) {
+    Sample(("after " + std::to_string(cycles) + " cycles").c_str(), m_warm);
+  }
+  void CycleFailed() { ++m_failures; }
+
+  // Prints the end and the verdict; true when the phase held.
+  bool Finish(long cycles) {
+    ProcessResources end;
+    Sample(("end, " + std::to_string(cycles) + " cycles").c_str(), end);
+    const int64_t growth = end.rssKiB - m_warm.rssKiB;
+    const bool held = m_failures == 0 && growth <= kAllowedGrowthKiB &&
+                      end.descriptors == m_warm.descriptors && end.threads == m_warm.threads;
+    std::printf("  since the start: memory %+lld KiB, descriptors %+d, threads %+d\n",
+                static_cast<long long>(end.rssKiB - m_start.rssKiB),
+                end.descriptors - m_start.descriptors, end.threads - m_start.threads);
+    std::printf(
+        "  since the warm-up: memory %+lld KiB, descriptors %+d, threads %+d; failed cycles "
+        "%ld: %s\n",
+        static_cast<long long>(growth), end.descriptors - m_warm.descriptors,
+        end.threads - m_warm.threads, m_failures, held ? "held" : "FAILED");
+    return held;
+  }
+
+ private:
+  using ProcessResources = bench::ProcessResources;
+  static void Sample(const char* when, ProcessResources& into) {
+    into = bench::MeasureProcess();
+    bench::PrintResources(when, into);
+  }
+
+  ProcessResources m_start, m_warm;
+  long m_failures = 0;
+};
+
+// The camera stays open; each cycle starts the callback preview, waits for its first frame and
+// stops it. The worker polls without pause (wait time 0), so that the poll interval does not pace
+// the cycles. The figures are taken with the camera idle.
+bool StartStopCycles(long cycles, long warmUp) {
+  const HWND appWindow = TvCreateMessageWindow();
+  const HWND frameWindow = TvCreateMessageWindow();
+  const uint32_t handle = Tavro_Initialize(appWindow);
+  std::vector<uint8_t> buffer(kFrameBytes);
+  const bool ready = Tavro_SetColorMode(handle, kBits) == 1 && Tavro_SetWaitTime(handle, 0) == 1 &&
+                     Tavro_SetPreviewWindow(handle, nullptr, 0, 0, 0, 0) == 1;
+  PhaseRecord phase("start/stop cycles (callback preview, first frame each time)");
+  if (!ready) phase.CycleFailed();
+  for (long cycle = 1; ready && cycle <= cycles; ++cycle) {
+    const bool started = Tavro_CallBackPreview(handle, frameWindow, buffer.data(),
+                                               static_cast<int32_t>(buffer.size()), 1) == 1;
+    if (!started || !NextFrame(frameWindow)) phase.CycleFailed();
+    if (Tavro_StopPreview(handle) != 1) phase.CycleFailed();
+    if (cycle == warmUp) phase.WarmedUp(cycle);
+  }
+  const bool held = phase.Finish(cycles);
+  Tavro_Release(handle);
+  TvDestroyWindow(frameWindow);
+  TvDestroyWindow(appWindow);
+  return held;
+}
+
+// Each cycle initialises a camera, takes one snapshot (so that its buffers and the sensor are set
+// up) and releases it. The figures are taken with no camera open.
+bool InitialiseReleaseCycles(long cycles, long warmUp) {
+  const HWND appWindow = TvCreateMessageWindow();
+  std::vector<uint8_t> buffer(kFrameBytes);
+  PhaseRecord phase("initialise/release cycles (one snapshot each time)");
+  for (long cycle = 1; cycle <= cycles; ++cycle) {
+    const uint32_t handle = Tavro_Initialize(appWindow);
+    const bool shot =
+        Tavro_SetColorMode(handle, kBits) == 1 &&
+        Tavro_SnapShot(handle, buffer.data(), static_cast<int32_t>(buffer.size()), 1) == 1;
+    if (!shot) phase.CycleFailed();
+    if (Tavro_Release(handle) != 1) phase.CycleFailed();
+    if (cycle == warmUp) phase.WarmedUp(cycle);
+  }
+  // Error messages of failed cycles would pile up in the window's queue; it goes with the window.
+  TvDestroyWindow(appWindow);
+  return phase.Finish(cycles);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures show as they come, also in a log file
+  bench::RunOptions options({
+      {"start-stop", {10000, "start/stop cycles of the callback preview"}},
+      {"init-release", {1000, "initialise/release cycles"}},
+      {"warm-up", {500, "cycles before the memory reference is taken"}},
+  });
+  if (!options.Parse(argc, argv)) return 2;
+  const IsolatedSettings settings("tavro-soak-cycles");
+  tv::camsim::Config config;
+  config.rate = tv::camsim::Rate::kMax;
+  tv::camsim::Configure(config);
+
+  const long warmUp = options["warm-up"];
+  const bool startStop = StartStopCycles(options["start-stop"], warmUp);
+  const bool initRelease = InitialiseReleaseCycles(options["init-release"], warmUp);
+  std::printf("summary: start/stop %s, initialise/release %s\n", startStop ? "held" : "FAILED",
+              initRelease ? "held" : "FAILED");
+  return startStop && initRelease ? 0 : 1;
+}
