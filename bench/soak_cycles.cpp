@@ -6,9 +6,17 @@
 // the end, or a cycle failed. What the first cycles set up once (the frame threads, the allocator's
 // arenas) shows as the change from the start to the warm-up.
 //
-//   bench_soak_cycles [--start-stop 10000] [--init-release 1000] [--warm-up 500]
+//   bench_soak_cycles [--start-stop 10000] [--init-release 1000] [--warm-up 500] [--clock-step 20]
+//
+// The camera's settling pauses (sensor reset, frame size, clock) take most of a cycle's time; with
+// --clock-step N a thread of the program's own moves the process clock, which those pauses and
+// the simulator read, N ms forward after every millisecond, so that they pass N times sooner
+// (0: real time). The thread runs from before the first figures to the end.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "isolated_settings.h"
@@ -122,6 +130,30 @@ bool InitialiseReleaseCycles(long cycles, long warmUp) {
   return phase.Finish(cycles);
 }
 
+// Moves the process clock forward by step after every millisecond while the object lives.
+class FastClock {
+ public:
+  explicit FastClock(std::chrono::milliseconds step) {
+    if (step.count() == 0) return;
+    m_stepper = std::thread([this, step] {
+      while (!m_done) {
+        tv::camsim::AdvanceClock(step);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+  }
+  ~FastClock() {
+    m_done = true;
+    if (m_stepper.joinable()) m_stepper.join();
+  }
+  FastClock(const FastClock&) = delete;
+  FastClock& operator=(const FastClock&) = delete;
+
+ private:
+  std::atomic<bool> m_done{false};  // set by the destructor, read by the stepper
+  std::thread m_stepper;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,12 +162,14 @@ int main(int argc, char** argv) {
       {"start-stop", {10000, "start/stop cycles of the callback preview"}},
       {"init-release", {1000, "initialise/release cycles"}},
       {"warm-up", {500, "cycles before the memory reference is taken"}},
+      {"clock-step", {20, "ms the process clock moves forward after every millisecond"}},
   });
   if (!options.Parse(argc, argv)) return 2;
   const IsolatedSettings settings("tavro-soak-cycles");
   tv::camsim::Config config;
   config.rate = tv::camsim::Rate::kMax;
   tv::camsim::Configure(config);
+  const FastClock clock{std::chrono::milliseconds(options["clock-step"])};
 
   const long warmUp = options["warm-up"];
   const bool startStop = StartStopCycles(options["start-stop"], warmUp);
