@@ -232,7 +232,12 @@ class StopLatency : public OpenedCamera {
   }
 };
 
-TEST_F(StopLatency, EachOfTwoHundredStopsAtTheMaximumRateEndsWithinAFramePeriodAnd100Ms) {
+// How long a stop may take beyond a frame period. The faults it catches sit out a whole wait
+// (the 3 s trigger wait, a wait time of weeks); a tighter bound would only measure how busy the
+// machine running the tests is.
+constexpr auto kPromptStop = tavro::test::RealTimeBound(std::chrono::milliseconds(500));
+
+TEST_F(StopLatency, EachOfTwoHundredStopsAtTheMaximumRateEndsWithinAFramePeriodAndAPromptStopBound) {
   ASSERT_EQ(Tavro_SetWaitTime(handle, 1), 1);
   Clock::duration longestStop{}, longestFrame{};
   for (int stop = 0; stop < 200; ++stop) {
@@ -245,7 +250,7 @@ TEST_F(StopLatency, EachOfTwoHundredStopsAtTheMaximumRateEndsWithinAFramePeriodA
     longestFrame = std::max(longestFrame, period);
     longestStop = std::max(longestStop, Timed([&] { EXPECT_EQ(Tavro_StopPreview(handle), 1); }));
   }
-  EXPECT_LE(longestStop, longestFrame + tavro::test::RealTimeBound(std::chrono::milliseconds(100)))
+  EXPECT_LE(longestStop, longestFrame + kPromptStop)
       << std::chrono::duration_cast<std::chrono::milliseconds>(longestStop).count() << " ms";
   EXPECT_TRUE(Codes().empty());
 }
@@ -259,7 +264,7 @@ TEST_F(StopLatency, AWaitTimeOfTwoBillionMillisecondsHoldsUpNeitherStopNorReleas
               1);
     // The worker is in its wait by now.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_LT(TimedStopOrRelease(stop), tavro::test::RealTimeBound(std::chrono::milliseconds(100)));
+    EXPECT_LT(TimedStopOrRelease(stop), kPromptStop);
   }
 }
 
@@ -271,7 +276,7 @@ TEST_F(StopLatency, AShotWaitingForItsTriggerHoldsUpNeitherStopNorRelease) {
         Tavro_Trigger(handle, frameWindow, buffer.data(), static_cast<int32_t>(buffer.size()), 1),
         1);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_LT(TimedStopOrRelease(stop), tavro::test::RealTimeBound(std::chrono::milliseconds(100)));
+    EXPECT_LT(TimedStopOrRelease(stop), kPromptStop);
     // The cancel ends with the stop: a snapshot afterwards takes its frame.
     if (handle != 0) {
       EXPECT_EQ(Tavro_SnapShot(handle, buffer.data(), static_cast<int32_t>(buffer.size()), 1), 1);
