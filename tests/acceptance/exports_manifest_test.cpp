@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,64 +15,6 @@
 namespace {
 
 using Names = std::set<std::string>;
-
-// Set once the last family of exports has landed: from then on every name of the manifest must be
-// defined. Until then the names below must be, and the rest are listed as missing.
-constexpr bool kAllExportsDefined = false;
-// Laid out by hand: a case to a line, not a field to a line.
-// clang-format off
-const Names kDefinedSoFar = {
-    "Tavro_Initialize",       "Tavro_Release",         "Tavro_GetDllVersion",
-    "Tavro_GetLastError",     "Tavro_GetStatus",       "Tavro_GetVideoFormat",
-    "Tavro_GetSamplingRate",  "Tavro_GetConfigFilter", "Tavro_SetConfigFilter",
-    "Tavro_Fpga_ReadRegister", "Tavro_Fpga_WriteRegister", "Tavro_Fps",
-    "Tavro_GetHalfClock",     "Tavro_SetHalfClock",    "Tavro_SetCrossbar",
-    "Tavro_SetSamplingRate",  "Tavro_SetAutoIris",     "Tavro_GetAutoIris",
-    "Tavro_SetWaitTime",      "Tavro_GetWaitTime",     "Tavro_Width",
-    "Tavro_Height",           "Tavro_SetColorMode",    "Tavro_GetColorMode",
-    "Tavro_SetSubSample",     "Tavro_GetSubSample",    "Tavro_SetMirrorH",
-    "Tavro_SetMirrorV",       "Tavro_GetMirrorH",      "Tavro_GetMirrorV",
-    "Tavro_ReadRegister",     "Tavro_ReadRegisterEx",  "Tavro_WriteRegister",
-    "Tavro_WriteRegisterEx",  "Tavro_ReadSromID",      "Tavro_WriteSromID",
-    "Tavro_GetIOPort",        "Tavro_SetIOPort",
-    "Tavro_LoadConfigFileA",  "Tavro_LoadConfigFileW",
-    "Tavro_SaveImage",        "Tavro_SaveImageW",
-    "Tavro_Record",           "Tavro_RecordW",
-    "Tavro_GetFilterValue",   "Tavro_SetFilterValue",
-    "Tavro_GetBrightness", "Tavro_SetBrightness",
-    "Tavro_GetContrast", "Tavro_SetContrast",
-    "Tavro_GetHue", "Tavro_SetHue",
-    "Tavro_GetSaturation", "Tavro_SetSaturation",
-    "Tavro_GetSharpness", "Tavro_SetSharpness",
-    "Tavro_GetBayerGainRGB", "Tavro_SetBayerGainRGB",
-    "Tavro_GetBayerGainRed", "Tavro_SetBayerGainRed",
-    "Tavro_GetBayerGainGreen", "Tavro_SetBayerGainGreen",
-    "Tavro_GetBayerGainBlue", "Tavro_SetBayerGainBlue",
-    "Tavro_GetBayerGainAuto", "Tavro_SetBayerGainAuto",
-    "Tavro_GetGamma", "Tavro_SetGamma",
-    "Tavro_GetBayerMode", "Tavro_SetBayerMode",
-    "Tavro_GetGlobalGain", "Tavro_SetGlobalGain",
-    "Tavro_GetColorGainRed", "Tavro_SetColorGainRed",
-    "Tavro_GetColorGainGreen1", "Tavro_SetColorGainGreen1",
-    "Tavro_GetColorGainGreen2", "Tavro_SetColorGainGreen2",
-    "Tavro_GetColorGainBlue", "Tavro_SetColorGainBlue",
-    "Tavro_GetExposureTime", "Tavro_SetExposureTime",
-    "Tavro_GetGrayMode", "Tavro_SetGrayMode",
-    "Tavro_GetGrayGainR", "Tavro_SetGrayGainR",
-    "Tavro_GetGrayGainG1", "Tavro_SetGrayGainG1",
-    "Tavro_GetGrayGainG2", "Tavro_SetGrayGainG2",
-    "Tavro_GetGrayGainB", "Tavro_SetGrayGainB",
-    "Tavro_GetGrayOffsetR", "Tavro_SetGrayOffsetR",
-    "Tavro_GetGrayOffsetG1", "Tavro_SetGrayOffsetG1",
-    "Tavro_GetGrayOffsetG2", "Tavro_SetGrayOffsetG2",
-    "Tavro_GetGrayOffsetB", "Tavro_SetGrayOffsetB",
-    "Tavro_Preview",          "Tavro_CallBackPreview", "Tavro_Capture",
-    "Tavro_SnapShot",         "Tavro_Trigger",         "Tavro_StartPreview",
-    "Tavro_StopPreview",      "Tavro_Close",           "Tavro_GetImage",
-    "Tavro_SetPreviewWindow",
-    "Tavro_SetCameraDlg",     "Tavro_SetAnalogDlg",    "Tavro_SetImageDlg",
-};
-// clang-format on
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path);
@@ -157,18 +98,8 @@ TEST(ExportsManifest, TheLibraryExportsNothingElse) {
 }
 
 TEST(ExportsManifest, TheLibraryDefinesTheExports) {
-  const Names exported = ExportedSymbols();
-  const Names missing = Minus(Manifest(), exported);
-  if (kAllExportsDefined) {
-    EXPECT_TRUE(missing.empty()) << "not defined: " << Join(missing);
-  } else {
-    const Names missingNow = Minus(kDefinedSoFar, exported);
-    EXPECT_TRUE(missingNow.empty()) << "not defined: " << Join(missingNow);
-    if (!missing.empty()) {
-      std::printf("%zu of %zu exports are not defined yet: %s\n", missing.size(), Manifest().size(),
-                  Join(missing).c_str());
-    }
-  }
+  const Names missing = Minus(Manifest(), ExportedSymbols());
+  EXPECT_TRUE(missing.empty()) << "not defined: " << Join(missing);
 }
 
 }  // namespace
