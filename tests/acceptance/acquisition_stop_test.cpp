@@ -237,7 +237,8 @@ class StopLatency : public OpenedCamera {
 // machine running the tests is.
 constexpr auto kPromptStop = tavro::test::RealTimeBound(std::chrono::milliseconds(500));
 
-TEST_F(StopLatency, EachOfTwoHundredStopsAtTheMaximumRateEndsWithinAFramePeriodAndAPromptStopBound) {
+TEST_F(StopLatency,
+       EachOfTwoHundredStopsAtTheMaximumRateEndsWithinAFramePeriodAndAPromptStopBound) {
   ASSERT_EQ(Tavro_SetWaitTime(handle, 1), 1);
   Clock::duration longestStop{}, longestFrame{};
   for (int stop = 0; stop < 200; ++stop) {
