@@ -63,6 +63,12 @@ void AddOnceAndAllFrames(std::vector<ControlTemplate>& controls, const char* lab
       {ControlKind::kCheckBox, kAllFramesBox, "All frames", {buttonX + 46, y + 1, 60, 10}});
 }
 
+// The first button of a row of mode buttons starts their group, so that the grey page's two rows
+// are two groups.
+uint32_t RadioStyle(int index) {
+  return index == 0 ? tv::kWsVisible | tv::kWsGroup : tv::kWsVisible;
+}
+
 // The label "Bayer Mode" and the four buttons for modes 0 to 3, labelled with the mode.
 void AddBayerModeButtons(std::vector<ControlTemplate>& controls, int buttonsX, int y) {
   controls.push_back(Label("Bayer Mode", {4, y + 1, buttonsX - 8, 8}));
@@ -70,7 +76,8 @@ void AddBayerModeButtons(std::vector<ControlTemplate>& controls, int buttonsX, i
     controls.push_back({ControlKind::kRadioButton,
                         kBayerModeButtons[mode],
                         std::to_string(mode),
-                        {buttonsX + 26 * mode, y, 22, 10}});
+                        {buttonsX + 26 * mode, y, 22, 10},
+                        RadioStyle(mode)});
   }
 }
 
@@ -121,8 +128,8 @@ DialogTemplate MakeGrayPage(int id) {
   const char* const modes[] = {"Bayer", "Bayer convert", "Grayscale"};
   const tv::DialogUnits modeRects[] = {{52, 69, 40, 10}, {96, 69, 60, 10}, {160, 69, 50, 10}};
   for (int mode = 0; mode < 3; ++mode) {
-    controls.push_back(
-        {ControlKind::kRadioButton, kGrayModeButtons[mode], modes[mode], modeRects[mode]});
+    controls.push_back({ControlKind::kRadioButton, kGrayModeButtons[mode], modes[mode],
+                        modeRects[mode], RadioStyle(mode)});
   }
   AddOnceAndAllFrames(controls, "Auto Gain", 44, 84);
   AddBayerModeButtons(controls, 52, 101);

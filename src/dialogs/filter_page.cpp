@@ -67,9 +67,6 @@ void FilterPage::Command(int id, uint16_t code) {
   } else {
     Clicked(id);
   }
-  // A click on a radio button unchecks every other one of the page, also those of its other
-  // group: the buttons show the block's modes again.
-  ShowModes(m_filter.Read());
 }
 
 }  // namespace dialogs

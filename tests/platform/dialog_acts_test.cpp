@@ -174,6 +174,39 @@ TEST_F(DialogActs, RadioButtonsOfADialogFormOneGroup) {
   EXPECT_TRUE(tv::IsDlgButtonChecked(dialog, kSampleRadioB));
 }
 
+// Two rows of mode buttons on one page, each row a group of its own.
+TEST(DialogRadioGroups, AClickUnchecksOnlyTheButtonsOfItsOwnGroup) {
+  using tv::ControlKind;
+  constexpr uint32_t kFirst = tv::kWsVisible | tv::kWsGroup;
+  constexpr int kRowA0 = 40, kRowA1 = 41, kRowB0 = 50, kRowB1 = 51;
+  const tv::DialogTemplate twoRows{
+      kSampleDialogId,
+      "Two rows",
+      {0, 0, 200, 60},
+      false,
+      {
+          {ControlKind::kRadioButton, kRowA0, "A0", {10, 10, 30, 10}, kFirst},
+          {ControlKind::kRadioButton, kRowA1, "A1", {50, 10, 30, 10}},
+          {ControlKind::kStatic, -1, "Row B", {10, 30, 30, 8}},
+          {ControlKind::kRadioButton, kRowB0, "B0", {50, 30, 30, 10}, kFirst},
+          {ControlKind::kRadioButton, kRowB1, "B1", {90, 30, 30, 10}},
+      }};
+  DialogAutomation automation;
+  DialogRun run;
+  const HWND dialog = run.Start(automation, twoRows);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(automation.Click(dialog, kRowA1));
+  ASSERT_TRUE(automation.Click(dialog, kRowB0));
+  EXPECT_TRUE(tv::IsDlgButtonChecked(dialog, kRowA1));
+  EXPECT_TRUE(tv::IsDlgButtonChecked(dialog, kRowB0));
+  ASSERT_TRUE(automation.Click(dialog, kRowB1));
+  EXPECT_TRUE(tv::IsDlgButtonChecked(dialog, kRowA1));
+  EXPECT_FALSE(tv::IsDlgButtonChecked(dialog, kRowB0));
+  ASSERT_TRUE(automation.Click(dialog, kRowA0));
+  EXPECT_FALSE(tv::IsDlgButtonChecked(dialog, kRowA1));
+  EXPECT_TRUE(tv::IsDlgButtonChecked(dialog, kRowB1));
+}
+
 TEST_F(DialogActs, TrackbarMovesAreClampedToItsRange) {
   struct Case {
     int32_t asked, reached;

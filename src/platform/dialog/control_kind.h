@@ -10,7 +10,7 @@ enum class ControlKind {
   kEdit,         // single-line edit
   kComboBox,     // drop-down list (no typed entry)
   kCheckBox,     // automatic check box
-  kRadioButton,  // automatic radio button; one group per page
+  kRadioButton,  // automatic radio button, unchecking the others of its group
   kPushButton,
   kStatic,    // text
   kGroupBox,  // frame with a caption

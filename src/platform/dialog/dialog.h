@@ -28,6 +28,10 @@ namespace tv {
 // Style bits, the values of the system the templates come from. kWsVisible (window.h) and
 // kWsDisabled apply to every kind.
 constexpr uint32_t kWsDisabled = 0x08000000;
+// Starts a group of controls, which runs in template order up to the next control with the bit:
+// an automatic radio button unchecks only the others of its group. A dialog or page without it
+// is one group. (A top-level window reads the same bit as its minimise box.)
+constexpr uint32_t kWsGroup = 0x00020000;
 constexpr uint32_t kEsNumber = 0x2000;         // edit: digits only
 constexpr uint32_t kEsReadOnly = 0x0800;       // edit: the user cannot type
 constexpr uint32_t kBsDefPushButton = 0x0001;  // push button: pressed by Enter

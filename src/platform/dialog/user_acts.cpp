@@ -51,6 +51,23 @@ bool SelectEntry(HWND dialog, int id, ControlKind kind, int index, ControlNotice
   return true;
 }
 
+// Checks an automatic radio button and unchecks the other radio buttons of its group.
+void UncheckGroupOf(DialogRegistry& registry, ControlRecord& button) {
+  const std::vector<HWND>& controls = registry.FindDialog(button.holder)->controls;
+  const auto clicked = std::find(controls.begin(), controls.end(), button.window);
+  const auto startsGroup = [&](HWND window) {
+    return (registry.FindControl(window)->style & kWsGroup) != 0;
+  };
+  // From the nearest group start at or before the button to the next one after it.
+  auto first = clicked;
+  while (first != controls.begin() && !startsGroup(*first)) --first;
+  const auto last = std::find_if(clicked + 1, controls.end(), startsGroup);
+  for (auto it = first; it != last; ++it) {
+    ControlRecord* control = registry.FindControl(*it);
+    if (control->kind == ControlKind::kRadioButton) control->checked = control == &button;
+  }
+}
+
 }  // namespace
 
 bool ClickButton(HWND dialog, int id) {
@@ -63,13 +80,7 @@ bool ClickButton(HWND dialog, int id) {
                   {ControlKind::kPushButton, ControlKind::kCheckBox, ControlKind::kRadioButton});
     if (!button) return false;
     if (button->kind == ControlKind::kCheckBox) button->checked = !button->checked;
-    if (button->kind == ControlKind::kRadioButton) {
-      // One group per dialog or page: the others of its holder go out.
-      for (const HWND other : registry.FindDialog(button->holder)->controls) {
-        ControlRecord* control = registry.FindControl(other);
-        if (control->kind == ControlKind::kRadioButton) control->checked = control == button;
-      }
-    }
+    if (button->kind == ControlKind::kRadioButton) UncheckGroupOf(registry, *button);
     notice = NoticeOf(*button);
   }
   SendCommand(notice, kBnClicked);
