@@ -43,6 +43,14 @@ int TvRegSetDword(const char *key, const char *name, uint32_t value);
 int TvRegGetDword(const char *key, const char *name, uint32_t *value);
 /* Deletes the key and everything below it; 1 or 0. */
 int TvRegDeleteKey(const char *key);
+/* The settings store's file (TAVRO_REGISTRY, else $XDG_CONFIG_HOME/tavro/registry.sqlite, else
+ * ~/.config/tavro/registry.sqlite), NUL-terminated into path (size bytes, cut to fit; path may be
+ * NULL). Returns the full length, so a buffer of one more byte takes it whole; 0 when there is no
+ * place for it (none of the three set). */
+int TvRegGetStorePath(char *path, int size);
+/* 1 when settings can be stored now (the store is created when missing); 0 when not, with the
+ * reason, the system's where it gave one, NUL-terminated into reason (size bytes; may be NULL). */
+int TvRegCanStore(char *reason, int size);
 
 #ifdef __cplusplus
 }

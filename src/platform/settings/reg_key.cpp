@@ -147,4 +147,9 @@ bool RegDeleteTree(const std::string& path) {
   return db && db->DeleteTree(normalized);
 }
 
+bool CanStoreSettings(std::string* failure) {
+  const std::unique_ptr<SettingsDatabase> db = SettingsDatabase::Open(failure);
+  return db && db->TakesWrites(failure);
+}
+
 }  // namespace tv

@@ -1,5 +1,8 @@
 #include "tavro/platform.h"
 
+#include <algorithm>
+#include <string>
+
 #include "platform/settings/settings_store.h"
 
 // The settings calls applications make directly; they leave the platform library with C names.
@@ -19,4 +22,29 @@ TV_PUBLIC int TvRegGetDword(const char* key, const char* name, uint32_t* value) 
 
 TV_PUBLIC int TvRegDeleteKey(const char* key) {
   return key != nullptr && tv::RegDeleteTree(key) ? 1 : 0;
+}
+
+namespace {
+
+// Copies text into buffer (size bytes), cut to fit and always NUL-terminated.
+void CopyOut(const std::string& text, char* buffer, int size) {
+  if (buffer == nullptr || size <= 0) return;
+  const std::size_t count = std::min(text.size(), static_cast<std::size_t>(size) - 1);
+  text.copy(buffer, count);
+  buffer[count] = '\0';
+}
+
+}  // namespace
+
+TV_PUBLIC int TvRegGetStorePath(char* path, int size) {
+  const std::string where = tv::SettingsStorePath();
+  CopyOut(where, path, size);
+  return static_cast<int>(where.size());
+}
+
+TV_PUBLIC int TvRegCanStore(char* reason, int size) {
+  std::string failure;
+  const bool writable = tv::CanStoreSettings(&failure);
+  CopyOut(writable ? std::string() : failure, reason, size);
+  return writable ? 1 : 0;
 }

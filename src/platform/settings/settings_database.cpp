@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -103,22 +104,48 @@ int Run(Statement& statement) {
 
 }  // namespace
 
-std::unique_ptr<SettingsDatabase> SettingsDatabase::Open() {
+std::unique_ptr<SettingsDatabase> SettingsDatabase::Open(std::string* failure) {
+  const auto fail = [failure](std::string why) {
+    if (failure != nullptr) *failure = std::move(why);
+    return nullptr;
+  };
   const std::string path = SettingsStorePath();
-  if (path.empty()) return nullptr;
-  std::error_code ignored;  // a directory that cannot be made shows as a failed open below
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+  if (path.empty()) return fail("none of TAVRO_REGISTRY, XDG_CONFIG_HOME and HOME is set");
+  std::error_code madeDirectory;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), madeDirectory);
 
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                      nullptr) != SQLITE_OK) {
-    sqlite3_close(db);
-    return nullptr;
-  }
+  const int opened = sqlite3_open_v2(
+      path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  // Owns db from here, also after a failed open.
   std::unique_ptr<SettingsDatabase> store(new SettingsDatabase(db));
-  if (!store->Prepare()) return nullptr;
+  if (opened != SQLITE_OK) {
+    // A directory that could not be made is the reason the open failed.
+    return fail(madeDirectory ? std::filesystem::path(path).parent_path().string() + ": " +
+                                    madeDirectory.message()
+                              : store->FailureText());
+  }
+  if (!store->Prepare()) return fail(store->FailureText());
   return store;
+}
+
+std::string SettingsDatabase::FailureText() const {
+  std::string text = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
+  if (const int system = db_ != nullptr ? sqlite3_system_errno(db_) : 0) {
+    text += std::string(" (") + std::strerror(system) + ")";
+  }
+  return text;
+}
+
+bool SettingsDatabase::TakesWrites(std::string* failure) {
+  const int rc =
+      Retrying([&] { return sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); });
+  if (rc != SQLITE_OK) {
+    *failure = FailureText();
+    return false;
+  }
+  sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  return true;
 }
 
 SettingsDatabase::~SettingsDatabase() { sqlite3_close(db_); }

@@ -24,8 +24,9 @@ struct ValueChange {
 // not fail. A connection belongs to the process that opened it: a child of fork() opens its own.
 class SettingsDatabase {
  public:
-  // The store at SettingsStorePath(), created when missing; null when it cannot be opened.
-  static std::unique_ptr<SettingsDatabase> Open();
+  // The store at SettingsStorePath(), created when missing; null when it cannot be opened, with
+  // the reason in *failure when given.
+  static std::unique_ptr<SettingsDatabase> Open(std::string* failure = nullptr);
   ~SettingsDatabase();
   SettingsDatabase(const SettingsDatabase&) = delete;
   SettingsDatabase& operator=(const SettingsDatabase&) = delete;
@@ -38,9 +39,14 @@ class SettingsDatabase {
   bool Commit(int64_t keyId, const std::vector<ValueChange>& changes);
   // Deletes the key, every key below it and their values; false when the key did not exist.
   bool DeleteTree(const std::string& path);
+  // Whether the store takes writes now (a write transaction is begun and rolled back); false
+  // with the reason in *failure.
+  bool TakesWrites(std::string* failure);
 
  private:
   explicit SettingsDatabase(sqlite3* db) : db_(db) {}
+  // SQLite's message for the last failure, with the system's reason when there is one.
+  std::string FailureText() const;
   bool Prepare();
   template <typename Body>
   bool Transaction(bool write, Body body);

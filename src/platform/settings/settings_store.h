@@ -52,4 +52,8 @@ bool RegDeleteTree(const std::string& path);
 // ~/.config/tavro/registry.sqlite.
 std::string SettingsStorePath();
 
+// Whether settings can be stored now: the store opens (it is created when missing) and takes a
+// write. false with the reason (the system's, where it gave one) in *failure.
+bool CanStoreSettings(std::string* failure);
+
 }  // namespace tv
