@@ -1,7 +1,10 @@
 // tavro list and tavro info against simulated cameras, and the "no camera" exit code.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 
 #include "tool_runner.h"
 
@@ -22,6 +25,40 @@ TEST(ToolList, WithoutCamerasExitsWithNoCamera) {
   EXPECT_EQ(run.exitCode, kNoCamera);
   EXPECT_NE(run.err.find("no camera found"), std::string::npos) << run.err;
   EXPECT_TRUE(run.out.empty());
+}
+
+// info names the settings store and whether the camera's settings can be kept there; --json
+// gives the same, parsed back here with Python's own reader.
+TEST(ToolInfo, ShowsTheSettingsStoreAndWhetherItCanBeWritten) {
+  const std::string store = tavro::test::ScratchPath("info-store.sqlite");
+  const auto usable = RunTool({"info"}, {{"TAVRO_REGISTRY", store}});
+  ASSERT_EQ(usable.exitCode, 0) << usable.err;
+  EXPECT_NE(usable.out.find("settings store  " + store + " (can be written)\n"), std::string::npos)
+      << usable.out;
+
+  const std::string directory = tavro::test::ScratchPath("info-directory");
+  std::filesystem::create_directories(directory);
+  const auto unusable = RunTool({"info"}, {{"TAVRO_REGISTRY", directory}});
+  ASSERT_EQ(unusable.exitCode, 0) << unusable.err;
+  EXPECT_NE(unusable.out.find("settings store  " + directory + " (cannot be written: "),
+            std::string::npos)
+      << unusable.out;
+
+  const std::string script =
+      "import json, sys\n"
+      "s = json.load(open(sys.argv[1]))['settingsStore']\n"
+      "r = s['reason']\n"
+      "print(s['path'], s['writable'], r == '' if s['writable'] else 'Is a directory' in r)\n";
+  const std::string json = tavro::test::ScratchPath("info.json");
+  for (const auto& [path, expected] : {std::pair{store, store + " True True\n"},
+                                       std::pair{directory, directory + " False True\n"}}) {
+    const auto run = RunTool({"info", "--json"}, {{"TAVRO_REGISTRY", path}});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::ofstream(json, std::ios::binary) << run.out;
+    const auto parsed = tavro::test::RunProgram("python3", {"-c", script, json});
+    EXPECT_EQ(parsed.out, expected) << parsed.err << run.out;
+  }
+  std::filesystem::remove_all(directory);
 }
 
 TEST(ToolInfo, DescribesTheCamera) {

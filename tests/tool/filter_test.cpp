@@ -1,6 +1,7 @@
 // tavro get and tavro set: filter values by name, kept in the settings store between runs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +39,26 @@ TEST(ToolFilters, GetWithoutANameListsEveryValueInOrder) {
   EXPECT_EQ(listed, names);
   EXPECT_NE(run.out.find("\nGamma           100\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("\nGrayGainR       128\n"), std::string::npos) << run.out;
+}
+
+// A store that cannot be written keeps nothing: set says so, with the store and the reason, and
+// fails; a store that can be written says nothing more.
+TEST(ToolFilters, SetSaysWhenTheValueCouldNotBeStored) {
+  const std::string directory = tavro::test::ScratchPath("not-a-store");
+  std::filesystem::create_directories(directory);
+  const auto run = RunTool({"set", "Gamma", "150"}, {{"TAVRO_REGISTRY", directory}});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "Gamma           150\n");
+  EXPECT_NE(run.err.find("Gamma 150 could not be stored; the next command starts with 100"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find(directory + " (cannot be written: "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Is a directory"), std::string::npos) << run.err;
+
+  const auto stored = RunTool({"set", "Gamma", "150"});
+  EXPECT_EQ(stored.exitCode, 0) << stored.err;
+  EXPECT_EQ(stored.err, "");
+  std::filesystem::remove_all(directory);
 }
 
 // What the camera holds, not what was written.

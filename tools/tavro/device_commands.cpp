@@ -6,6 +6,7 @@
 #include "command.h"
 #include "filter_names.h"
 #include "json_text.h"
+#include "store_status.h"
 #include "tavro/tavro518qx.h"
 #include "tool_failure.h"
 
@@ -49,6 +50,7 @@ struct CameraFacts {
   int32_t significantBits = 0;
   std::optional<ColorMode> mode;
   int32_t exposure = 0, exposureUs = 0, gain = 0;
+  StoreStatus store;
 };
 
 CameraFacts ReadFacts(const CameraSession& camera) {
@@ -67,6 +69,7 @@ CameraFacts ReadFacts(const CameraSession& camera) {
   camera.Check(ok == 1, "reading the exposure time");
   facts.exposure = camera.FilterValue(FindFilter("ExposureTime")->id, "ExposureTime");
   facts.gain = camera.FilterValue(FindFilter("GlobalGain")->id, "GlobalGain");
+  facts.store = ReadStoreStatus();
   return facts;
 }
 
@@ -92,6 +95,7 @@ void PrintText(const CameraFacts& f) {
                              std::to_string(f.exposureUs) + " us");
   PrintField("global gain", std::to_string(f.gain) + " (" + std::to_string(f.info.nMinGlobalGain) +
                                 ".." + std::to_string(f.info.nMaxGlobalGain) + ")");
+  PrintField("settings store", DescribeStore(f.store));
 }
 
 void PrintJson(const CameraFacts& f) {
@@ -107,7 +111,10 @@ void PrintJson(const CameraFacts& f) {
             << ", \"exposure\": {\"value\": " << f.exposure << ", \"min\": " << f.info.nMinExposure
             << ", \"max\": " << f.info.nMaxExposure << ", \"microseconds\": " << f.exposureUs << "}"
             << ", \"globalGain\": {\"value\": " << f.gain << ", \"min\": " << f.info.nMinGlobalGain
-            << ", \"max\": " << f.info.nMaxGlobalGain << "}}\n";
+            << ", \"max\": " << f.info.nMaxGlobalGain << "}"
+            << ", \"settingsStore\": {\"path\": " << JsonString(f.store.path)
+            << ", \"writable\": " << (f.store.writable ? "true" : "false")
+            << ", \"reason\": " << JsonString(f.store.reason) << "}}\n";
 }
 
 ExitStatus RunInfo(const Arguments& arguments) {
@@ -142,9 +149,11 @@ const Command kInfoCommand{
     "show a camera's information and settings",
     "Usage: tavro info [--json] [--device N]\n\n"
     "Prints the device number and name, the sensor size, the capture window, the colour\n"
-    "mode, the exposure (sensor value and microseconds) and the global gain, with their ranges.\n"
+    "mode, the exposure (sensor value and microseconds) and the global gain, with their ranges,\n"
+    "and the settings store the camera keeps its settings in: its path, and whether settings\n"
+    "can be stored there (with the reason when not).\n"
     "  --json   the same as one JSON object (device, name, sensor, captureWindow, colorMode,\n"
-    "           exposure, globalGain)\n",
+    "           exposure, globalGain, settingsStore with path, writable and reason)\n",
     kJsonOptions,
     RunInfo,
 };

@@ -8,6 +8,7 @@
 #include "command.h"
 #include "filter_names.h"
 #include "json_text.h"
+#include "store_status.h"
 #include "tavro/tavro518qx.h"
 #include "tool_failure.h"
 
@@ -59,12 +60,25 @@ ExitStatus RunSet(const Arguments& arguments) {
   const FilterName filter = FilterByName(words[0]);
   const int32_t value = ParseInteger(words[1], "value", std::numeric_limits<int32_t>::min(),
                                      std::numeric_limits<int32_t>::max());
-  const CameraSession camera(arguments);
-  camera.Check(Tavro_SetFilterValue(camera.Handle(), filter.id, value) == 1,
-               "setting " + std::string(filter.name) + " to " + words[1]);
-  // What the camera holds now, which is not always what was written (BayerGainAuto keeps 0 or 1).
-  Print(filter, camera.FilterValue(filter.id, filter.name));
-  return ExitStatus::kOk;
+  int32_t held = 0;
+  {
+    const CameraSession camera(arguments);
+    camera.Check(Tavro_SetFilterValue(camera.Handle(), filter.id, value) == 1,
+                 "setting " + std::string(filter.name) + " to " + words[1]);
+    // What the camera holds now, which is not always what was written (BayerGainAuto keeps 0 or
+    // 1).
+    held = camera.FilterValue(filter.id, filter.name);
+    Print(filter, held);
+  }  // the release stores the settings the camera changed
+  if (filter.name == "BayerGainAuto") return ExitStatus::kOk;  // never stored
+  // Whether the next command gets it is what the next camera loads.
+  const CameraSession next(arguments);
+  const int32_t loaded = next.FilterValue(filter.id, filter.name);
+  if (loaded == held) return ExitStatus::kOk;
+  std::cerr << "tavro: " << filter.name << " " << held << " could not be stored; the next command"
+            << " starts with " << loaded << ". Settings store: " << DescribeStore(ReadStoreStatus())
+            << '\n';
+  return ExitStatus::kCameraFailed;
 }
 
 }  // namespace
@@ -86,7 +100,8 @@ const Command kSetCommand{
     "Usage: tavro set NAME VALUE [--device N]\n\n"
     "Sets a filter value and prints what the camera then holds. VALUE is decimal or 0x\n"
     "hexadecimal. The camera stores its settings when the command ends, so later commands\n"
-    "(snap, record) use them; BayerGainAuto alone is not kept.\n\n"
+    "(snap, record) use them; BayerGainAuto alone is not kept. When the value could not be\n"
+    "stored (see 'tavro info' for the settings store), the command says so and exits with 1.\n\n"
     "Names (any case) and the values the camera accepts:\n"
     "  Brightness -255..255   Contrast -127..127   Hue -360..360   Saturation -255..255\n"
     "  Sharpness 0..30        Gamma 0..200 (100 off)   BayerMode 0..3\n"
