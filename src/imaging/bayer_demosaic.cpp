@@ -166,7 +166,7 @@ void ConvertInteriorChunk(const Frame& frame, int32_t j, int32_t first, SourceSt
   constexpr int32_t kMax = D::kMax;
   const bool redRow = frame.layout.IsRedRow(frame.top + j);
   const auto row = [&](int32_t offset) {
-    return frame.SourceRow(j + offset) +
+    return frame.SourceRow(Substitute(j + offset, frame.height - 1)) +
            static_cast<ptrdiff_t>(frame.left + first - 2) * sourceStep;
   };
   // Rows of the red and blue samples nearest the corner: the own row and two before it, or the
@@ -262,7 +262,8 @@ template <typename Sample>
 bool ConvertVectorRow(const Frame& frame, int32_t j) {
 #if defined(__x86_64__)
   const auto row = [&](int32_t offset) {
-    return frame.SourceRow(j + offset) + static_cast<ptrdiff_t>(frame.left) * sizeof(Sample);
+    return frame.SourceRow(Substitute(j + offset, frame.height - 1)) +
+           static_cast<ptrdiff_t>(frame.left) * sizeof(Sample);
   };
   const avx2::DemosaicRow vectorRow{
       row(-2),
@@ -286,33 +287,53 @@ bool ConvertVectorRow(const Frame& frame, int32_t j) {
 #endif
 }
 
+// Columns 2 .. W - 3 of row j, any row of the frame: the rows a pixel reads are substituted at the
+// frame's top and bottom (inside, substitution changes nothing), and these columns need no
+// substitution of their own. Runs in chunks, on the vector path where vectorRows allows it.
 template <typename Sample, typename SourceStep, typename DestStep>
-void ConvertInterior(const Frame& frame, SourceStep sourceStep, DestStep destStep) {
-  const int32_t end = frame.width - 2;  // columns 2 .. W - 3
+void ConvertRow(const Frame& frame, int32_t j, SourceStep sourceStep, DestStep destStep,
+                bool vectorRows) {
+  if (vectorRows && ConvertVectorRow<Sample>(frame, j)) return;
+  const int32_t end = frame.width - 2;
   // A chunk at column i reads columns i - 2 .. i + kChunk + kColumnSlack - 3.
   const int32_t lastChunk = frame.width - kChunk - kColumnSlack + 2;
-  const bool vectorRows =
-      ActiveSimdPath() == SimdPath::kAvx2 && destStep == 3 * static_cast<int32_t>(sizeof(Sample)) &&
-      sourceStep == static_cast<int32_t>(sizeof(Sample)) && frame.width >= avx2::kMinDemosaicWidth;
-  const auto convertRows = [&](int32_t first, int32_t endRow) {
-    for (int32_t j = 2 + first; j < 2 + endRow; ++j) {
-      if (vectorRows && ConvertVectorRow<Sample>(frame, j)) continue;
-      int32_t i = 2;
-      for (; i <= lastChunk; i += kChunk) {
-        ConvertInteriorChunk<Sample>(frame, j, i, sourceStep, destStep);
-      }
-      // One more chunk moved back to the last place it fits; the columns it repeats come out the
-      // same. The few columns after it go pixel by pixel, as do rows narrower than a chunk.
-      if (i > 2 && i < lastChunk + kChunk) {
-        ConvertInteriorChunk<Sample>(frame, j, lastChunk, sourceStep, destStep);
-        i = lastChunk + kChunk;
-      }
-      for (; i < end; ++i) ConvertPixel<Sample>(frame, i, j, sourceStep, destStep);
-    }
-  };
-  // Each row reads only the source, so the rows go in bands over the frame workers.
-  ForEachRowBand(frame.height - 4, int64_t{frame.width} * destStep, convertRows);
+  int32_t i = 2;
+  for (; i <= lastChunk; i += kChunk) {
+    ConvertInteriorChunk<Sample>(frame, j, i, sourceStep, destStep);
+  }
+  // One more chunk moved back to the last place it fits; the columns it repeats come out the
+  // same. The few columns after it go pixel by pixel, as do rows narrower than a chunk.
+  if (i > 2 && i < lastChunk + kChunk) {
+    ConvertInteriorChunk<Sample>(frame, j, lastChunk, sourceStep, destStep);
+    i = lastChunk + kChunk;
+  }
+  for (; i < end; ++i) ConvertPixel<Sample>(frame, i, j, sourceStep, destStep);
 }
+
+// Whether rows go through the AVX2 path: tightly packed pixels, wide enough.
+template <typename Sample, typename SourceStep, typename DestStep>
+bool UsesVectorRows(const Frame& frame, SourceStep sourceStep, DestStep destStep) {
+  return ActiveSimdPath() == SimdPath::kAvx2 &&
+         destStep == 3 * static_cast<int32_t>(sizeof(Sample)) &&
+         sourceStep == static_cast<int32_t>(sizeof(Sample)) &&
+         frame.width >= avx2::kMinDemosaicWidth;
+}
+
+template <typename Sample, typename SourceStep, typename DestStep>
+void ConvertInterior(const Frame& frame, SourceStep sourceStep, DestStep destStep) {
+  const bool vectorRows = UsesVectorRows<Sample>(frame, sourceStep, destStep);
+  // Each row reads only the source, so the rows go in bands over the frame workers.
+  ForEachRowBand(frame.height - 4, int64_t{frame.width} * destStep,
+                 [&](int32_t first, int32_t end) {
+                   for (int32_t j = 2 + first; j < 2 + end; ++j) {
+                     ConvertRow<Sample>(frame, j, sourceStep, destStep, vectorRows);
+                   }
+                 });
+}
+
+// A pixel of the substituting per-pixel path costs about as much as this many of the rows' path:
+// the weight by which the column bands are split over the frame workers.
+constexpr int64_t kPixelPathWeight = 16;
 
 template <typename Sample, typename SourceStep, typename DestStep>
 void ConvertBorder(const Frame& frame, SourceStep sourceStep, DestStep destStep) {
@@ -320,13 +341,19 @@ void ConvertBorder(const Frame& frame, SourceStep sourceStep, DestStep destStep)
   const auto convert = [&](int32_t i, int32_t j) {
     ConvertPixel<Sample>(frame, i, j, sourceStep, destStep);
   };
+  // The row bands: their inner columns as rows of the interior are, with substituted rows.
+  const bool vectorRows = UsesVectorRows<Sample>(frame, sourceStep, destStep);
   for (const int32_t j : {0, 1, frame.height - 2, frame.height - 1}) {
-    for (int32_t i = 0; i < frame.width; ++i) convert(i, j);
+    for (const int32_t i : {0, 1, frame.width - 2, frame.width - 1}) convert(i, j);
+    ConvertRow<Sample>(frame, j, sourceStep, destStep, vectorRows);
   }
   // The corners are done with the row bands; the column bands need only the rows in between.
-  for (int32_t j = 2; j < frame.height - 2; ++j) {
-    for (const int32_t i : {0, 1, frame.width - 2, frame.width - 1}) convert(i, j);
-  }
+  ForEachRowBand(frame.height - 4, 4 * kPixelPathWeight * destStep,
+                 [&](int32_t first, int32_t end) {
+                   for (int32_t j = 2 + first; j < 2 + end; ++j) {
+                     for (const int32_t i : {0, 1, frame.width - 2, frame.width - 1}) convert(i, j);
+                   }
+                 });
 }
 
 // Unpacks the kernel arguments and runs pass(frame, sourceStep, destStep) with the usual pixel

@@ -18,6 +18,9 @@ void SetFrameWorkers(tv::WorkerPool* pool);
 // A band must carry at least this much work (bytes written) to be worth a thread: below it the
 // hand-over to a worker costs about as much as the band saves.
 inline constexpr int64_t kMinBandBytes = 96 * 1024;
+// Bands per thread: a frame goes in more bands than threads, so that the threads that start at
+// once take over the bands of one that the system schedules late.
+inline constexpr int32_t kBandsPerThread = 4;
 
 // Runs band(first, end) over rows 0 .. rows - 1 in consecutive bands [first, end) that together
 // cover every row once, each band on some frame worker (or the caller). bytesPerRow is the work of
@@ -29,7 +32,8 @@ void ForEachRowBand(int32_t rows, int64_t bytesPerRow, const Band& band) {
   tv::WorkerPool& workers = FrameWorkers();
   const int64_t worthy =
       std::max<int64_t>(1, rows * std::max<int64_t>(bytesPerRow, 1) / kMinBandBytes);
-  const auto bands = static_cast<int32_t>(std::min<int64_t>({worthy, workers.Threads(), rows}));
+  const auto bands = static_cast<int32_t>(
+      std::min<int64_t>({worthy, int64_t{workers.Threads()} * kBandsPerThread, rows}));
   if (bands == 1) {
     band(0, rows);
     return;

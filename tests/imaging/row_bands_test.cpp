@@ -56,7 +56,7 @@ TEST(RowBandsTest, BandsCoverEveryRowOnceAndOnlyWhereTheyPay) {
       {0, 4800, 0},                                    // nothing to do
       {1, 1 << 20, 1},                                 // one row cannot be split
       {3, 1 << 20, 3},                                 // no more bands than rows
-      {1200, 4800, 4},                                 // a full frame: every thread
+      {1200, 4800, 4 * imaging::kBandsPerThread},      // a full frame: every thread
       {40, 4800, 1},                                   // a small frame stays on one thread
       {2 * imaging::kMinBandBytes / 100 + 1, 100, 2},  // just enough work for two bands
       {1000, 0, 1},                                    // rows without work

@@ -80,43 +80,55 @@ void WorkerPool::RunParts(int32_t parts, PartCall call, const void* context) {
     return;
   }
   t_insideRun = true;
+  const Job job{call, context, parts};
+  uint32_t current;
   {
     std::lock_guard<std::mutex> lock(state_);
-    job_ = Job{call, context, parts};
-    nextPart_.store(0, std::memory_order_relaxed);
-    busy_ = static_cast<int32_t>(workers_.size());
-    ++generation_;
+    job_ = job;
+    current = ++runCount_;
+    partsDone_ = 0;
+    nextClaim_.store(uint64_t{current} << 32, std::memory_order_relaxed);
   }
   wake_.notify_all();
-  TakeParts();
+  const int32_t ran = TakeParts(job, current);
   {
     std::unique_lock<std::mutex> lock(state_);
-    done_.wait(lock, [this] { return busy_ == 0; });
+    partsDone_ += ran;
+    done_.wait(lock, [&] { return partsDone_ == parts; });
   }
   t_insideRun = false;
 }
 
 void WorkerPool::WorkerLoop() {
   t_insideRun = true;
-  uint64_t seen = 0;
+  uint32_t seen = 0;
   std::unique_lock<std::mutex> lock(state_);
   for (;;) {
-    wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+    wake_.wait(lock, [&] { return stopping_ || runCount_ != seen; });
     if (stopping_) return;
-    seen = generation_;
+    seen = runCount_;
+    const Job job = job_;
     lock.unlock();
-    TakeParts();
+    const int32_t ran = TakeParts(job, seen);
     lock.lock();
-    if (--busy_ == 0) done_.notify_one();
+    // Only parts of the run still waiting were claimed, so they count towards it.
+    partsDone_ += ran;
+    if (ran > 0 && partsDone_ == job.parts) done_.notify_one();
   }
 }
 
-void WorkerPool::TakeParts() {
-  // job_ changes only between runs, after every worker has left this loop (busy_ reached 0).
-  const Job& job = job_;
-  for (int32_t i = nextPart_.fetch_add(1, std::memory_order_relaxed); i < job.parts;
-       i = nextPart_.fetch_add(1, std::memory_order_relaxed)) {
-    job.call(job.context, i);
+int32_t WorkerPool::TakeParts(const Job& job, uint32_t run) {
+  int32_t ran = 0;
+  uint64_t claim = nextClaim_.load(std::memory_order_relaxed);
+  for (;;) {
+    if (static_cast<uint32_t>(claim >> 32) != run) return ran;
+    const auto part = static_cast<int32_t>(static_cast<uint32_t>(claim));
+    if (part >= job.parts) return ran;
+    if (nextClaim_.compare_exchange_weak(claim, claim + 1, std::memory_order_relaxed)) {
+      job.call(job.context, part);
+      ++ran;
+      claim = nextClaim_.load(std::memory_order_relaxed);
+    }
   }
 }
 

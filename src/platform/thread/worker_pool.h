@@ -45,12 +45,18 @@ class WorkerPool {
 
  private:
   using PartCall = void (*)(const void* context, int32_t part);
+  struct Job {
+    PartCall call = nullptr;
+    const void* context = nullptr;
+    int32_t parts = 0;
+  };
 
   void RunParts(int32_t parts, PartCall call, const void* context);
   void StartWorkers();
   void WorkerLoop();
-  // Takes and runs parts of the current job until none is left.
-  void TakeParts();
+  // Claims and runs parts of the job of the given run until none is left, and returns how many
+  // it ran. A claim is made only while that run is the current one.
+  int32_t TakeParts(const Job& job, uint32_t run);
 
   const int32_t threads_;
   std::vector<std::thread> workers_;
@@ -59,22 +65,20 @@ class WorkerPool {
   // at once runs on its own thread.
   std::mutex run_;
 
-  // Guards job_, generation_, stopping_ and busy_, and is what the workers and the caller wait on.
+  // Guards job_, runCount_, stopping_ and partsDone_, and is what the workers and the caller
+  // wait on. A worker copies the job under it; the caller waits for the parts done, not for the
+  // workers, so a worker that is not scheduled in time holds up no run.
   std::mutex state_;
-  std::condition_variable wake_;  // workers: a new generation, or stop
-  std::condition_variable done_;  // caller: busy_ fell to 0
-  struct Job {
-    PartCall call = nullptr;
-    const void* context = nullptr;
-    int32_t parts = 0;
-  };
+  std::condition_variable wake_;  // workers: a new run, or stop
+  std::condition_variable done_;  // caller: partsDone_ reached the job's parts
   Job job_;
-  uint64_t generation_ = 0;
+  uint32_t runCount_ = 0;
   bool stopping_ = false;
-  int32_t busy_ = 0;  // workers still inside the current generation's job
-  // The next part to run; taken by the workers and the caller without the lock. Set under state_
-  // before a generation is published, so every taker sees the new count.
-  std::atomic<int32_t> nextPart_{0};
+  int32_t partsDone_ = 0;
+  // The run (high half) and its next unclaimed part (low half), claimed without the lock by
+  // compare-and-swap: a worker still holding the job of an earlier run finds the run changed and
+  // claims nothing, so it never calls a job that has returned. Set under state_ when a run starts.
+  std::atomic<uint64_t> nextClaim_{0};
 };
 
 }  // namespace tv
