@@ -64,8 +64,12 @@ TEST(ToolRecord, ASignalFinishesTheFileWithTheFramesSoFar) {
     const std::string path = ScratchPath("interrupted-" + std::to_string(signal) + ".avi");
     // 1 s of recording, counted from its first frame in the file.
     const size_t firstFrameEnd = 232 + 8 + 320 * 240 * 3;
+    // The size, not the content: reading a growing file whole every few milliseconds is slow
+    // enough under the sanitizers to miss the recording.
     const auto recording = [&path, firstFrameEnd] {
-      return ReadFile(path).size() >= firstFrameEnd;
+      std::error_code error;
+      const auto size = std::filesystem::file_size(path, error);
+      return !error && size >= firstFrameEnd;
     };
     const auto run =
         RunToolInterrupted({"record", "-o", path, "--ms", "10000", "--window", "0,0,320,240"},
