@@ -4,6 +4,7 @@
 #ifndef TAVRO_PLATFORM_H
 #define TAVRO_PLATFORM_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -27,6 +28,13 @@ HWND TvCreateMessageWindow(void);
 HWND TvCreateWindow(HWND parent, int x, int y, int width, int height, const char *title);
 /* 1, or 0 for an unknown window. */
 int TvDestroyWindow(HWND window);
+/* 1 while the window exists; 0 once it is destroyed, also by the user closing it on screen. */
+int TvIsWindow(HWND window);
+/* A window of another program as a parent of the library's windows, such as the preview's: an
+ * X11 window id (as a toolkit gives it for its own window). Its size is read once. NULL when
+ * there is no display, the session cannot embed (Wayland) or no such window exists; then the
+ * reason is written into reason (when not NULL, cut to reasonSize bytes with its final 0). */
+HWND TvWrapNativeWindow(uint64_t nativeId, char *reason, size_t reasonSize);
 /* 1 taken, 0 timed out; window NULL: the calling thread's queue; timeoutMs < 0 waits without limit.
  */
 int TvGetMessage(TvMessage *msg, HWND window, int timeoutMs);

@@ -20,6 +20,8 @@ const std::string& ProcessTempDir() {
 void IsolateProcess() {
   const std::string& dir = ProcessTempDir();
   setenv("TAVRO_REGISTRY", (dir + "/registry.sqlite").c_str(), 1);
+  // Windows stay off screen even where a display is there; the display tests ask for one.
+  setenv("TAVRO_DISPLAY", "none", 1);
   setenv("TAVRO_SHM_NAME", ("tavro-test-" + std::to_string(getpid())).c_str(), 1);
 }
 

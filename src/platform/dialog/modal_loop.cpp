@@ -64,6 +64,7 @@ bool AddControls(const DialogTemplate& dialog, HWND holder, HWND modal) {
     params.parent = holder;
     params.childId = control.id;
     params.queueOf = modal;
+    params.dialogPart = true;
     const HWND window = CreateWindow(params);
     if (!window) return false;
     records.push_back(MakeControlRecord(control, window, holder));
@@ -93,6 +94,7 @@ HWND CreateTopLevelWindow(const DialogTemplate& dialog) {
   params.style = kDialogFrameStyle | kWsVisible;
   params.width = outer.Width();
   params.height = outer.Height();
+  params.dialogPart = true;
   return CreateWindow(params);
 }
 
@@ -270,6 +272,7 @@ HWND CreateDialog(const DialogTemplate& page, HWND parent, DialogProc proc, intp
   params.height = rect.Height();
   params.parent = parent;
   params.queueOf = modal;
+  params.dialogPart = true;
   const HWND window = CreateWindow(params);
   if (!window) return nullptr;
   {

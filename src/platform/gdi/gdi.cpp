@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/display/display_backend.h"
 #include "platform/gdi/pixel_copy.h"
 #include "platform/window/window_surface.h"
 
@@ -142,6 +143,7 @@ struct BlitObjects {
   RgbQuad sourceColors[kColorTableSize];
   std::shared_ptr<Bitmap> destBitmap;
   std::shared_ptr<WindowSurface> destSurface;
+  HWND destWindow = nullptr;
 };
 
 bool TakeBlitObjects(HDC dest, HDC source, BlitObjects* objects) {
@@ -153,6 +155,7 @@ bool TakeBlitObjects(HDC dest, HDC source, BlitObjects* objects) {
   std::memcpy(objects->sourceColors, objects->source->colors, sizeof(objects->sourceColors));
   if (destContext->surface) {
     objects->destSurface = destContext->surface;
+    objects->destWindow = destContext->window;
     return true;
   }
   objects->destBitmap = registry.FindBitmap(destContext->selected);
@@ -170,10 +173,14 @@ bool Blit(HDC dest, const BlitArea& destArea, HDC source, const BlitArea& source
   if (objects.destSurface) {
     const PixelPlane surfaceFormat{nullptr, 0, 0, 0, 24, false, nullptr};
     if (!CanCopyPixels(surfaceFormat, sourcePlane)) return false;
-    return objects.destSurface->Draw([&](const SurfaceView& view) {
+    const bool drawn = objects.destSurface->Draw([&](const SurfaceView& view) {
       const PixelPlane target{view.bits, view.width, view.height, view.stride, 24, false, nullptr};
       StretchPixels(target, destArea, sourcePlane, sourceArea);
     });
+    if (DisplayBackend* display = drawn ? Display() : nullptr) {
+      display->SurfaceDrawn(objects.destWindow);
+    }
+    return drawn;
   }
 
   const Bitmap& to = *objects.destBitmap;

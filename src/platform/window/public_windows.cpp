@@ -1,4 +1,8 @@
 // The window and message functions that applications call directly (include/tavro/platform.h).
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 #include "platform/window/window.h"
 
 #define TV_EXPORT extern "C" __attribute__((visibility("default")))
@@ -34,6 +38,19 @@ TV_EXPORT HWND TvCreateWindow(HWND parent, int x, int y, int width, int height, 
 }
 
 TV_EXPORT int TvDestroyWindow(HWND window) { return tv::DestroyWindow(window) ? 1 : 0; }
+
+TV_EXPORT int TvIsWindow(HWND window) { return tv::IsWindow(window) ? 1 : 0; }
+
+TV_EXPORT HWND TvWrapNativeWindow(uint64_t nativeId, char* reason, size_t reasonSize) {
+  std::string why;
+  const HWND window = tv::WrapNativeWindow(nativeId, &why);
+  if (!window && reason && reasonSize > 0) {
+    const size_t length = std::min(why.size(), reasonSize - 1);
+    std::memcpy(reason, why.data(), length);
+    reason[length] = '\0';
+  }
+  return window;
+}
 
 TV_EXPORT int TvGetMessage(TvMessage* msg, HWND window, int timeoutMs) {
   return tv::GetMessage(msg, window, timeoutMs) ? 1 : 0;

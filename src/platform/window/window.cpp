@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/display/display_backend.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window_frame.h"
 #include "platform/window/window_surface.h"
@@ -25,6 +26,15 @@ struct Window {
   std::shared_ptr<MessageQueue> queue = std::make_shared<MessageQueue>();
   bool ownsQueue = true;                   // false when it shares another window's queue
   std::shared_ptr<WindowSurface> surface;  // null for a message-only window
+  bool dialogPart = false;
+  bool minimised = false;
+
+  // Whether a display backend shows it as a plain window.
+  bool OnDisplay() const { return surface && !dialogPart; }
+  DisplayWindow Described(HWND handle) const {
+    return DisplayWindow{handle,    parent,      title,        outer.left,
+                         outer.top, clientWidth, clientHeight, (style & kWsVisible) != 0};
+  }
 };
 
 // Live windows by handle, and the registered class names. Handles are never reused, so a
@@ -95,6 +105,26 @@ Result OnQueue(HWND handle, Result fallback, QueueFn fn) {
   return queue ? fn(*queue) : fallback;
 }
 
+// Enters a new window and tells the display backend about it, outside the registry lock (the
+// backend reads windows back). The window may be gone again by the time the backend hears of it;
+// it then ignores the handle.
+HWND Announced(WindowRegistry& registry, std::unique_lock<std::mutex> lock, HWND handle,
+               Window window) {
+  const bool onDisplay = window.OnDisplay();
+  const DisplayWindow described = window.Described(handle);
+  registry.windows.emplace(handle, std::move(window));
+  lock.unlock();
+  if (DisplayBackend* display = onDisplay ? Display() : nullptr) display->WindowCreated(described);
+  return handle;
+}
+
+// Tells the display backend, if there is one, about a change of a window it shows.
+template <typename TellFn>
+void TellDisplay(bool onDisplay, TellFn tell) {
+  if (!onDisplay) return;
+  if (DisplayBackend* display = Display()) tell(*display);
+}
+
 }  // namespace
 
 bool RegisterWindowClass(const std::string& className) {
@@ -125,7 +155,7 @@ HWND CreateWindow(const WindowParams& params) {
   }
   if ((params.style & kWsChild) && !params.parent) return nullptr;
   WindowRegistry& registry = Registry();
-  std::lock_guard lock(registry.mutex);
+  std::unique_lock lock(registry.mutex);
   if (!params.className.empty() && registry.classes.count(params.className) == 0) return nullptr;
   if (params.parent && !registry.Find(params.parent)) return nullptr;
   const Window* queueOwner = params.queueOf ? registry.Find(params.queueOf) : nullptr;
@@ -141,11 +171,11 @@ HWND CreateWindow(const WindowParams& params) {
     window.queue = queueOwner->queue;
     window.ownsQueue = false;
   }
+  window.dialogPart = params.dialogPart;
   window.surface = std::make_shared<WindowSurface>(0, 0);
   Place(&window, Rect{params.x, params.y, params.x + params.width, params.y + params.height});
   const HWND handle = registry.NewHandle();
-  registry.windows.emplace(handle, std::move(window));
-  return handle;
+  return Announced(registry, std::move(lock), handle, std::move(window));
 }
 
 HWND CreateMessageOnlyWindow() {
@@ -159,11 +189,12 @@ HWND CreateMessageOnlyWindow() {
 bool DestroyWindow(HWND handle) {
   WindowRegistry& registry = Registry();
   std::vector<Window> destroyed;
+  std::vector<HWND> doomed{handle};
+  std::vector<bool> onDisplay;
   {
     std::lock_guard lock(registry.mutex);
     if (!registry.Find(handle)) return false;
     // The window and every descendant: collect breadth-first, then take them out.
-    std::vector<HWND> doomed{handle};
     for (size_t i = 0; i < doomed.size(); ++i) {
       for (const auto& [child, window] : registry.windows) {
         if (window.parent == doomed[i]) doomed.push_back(child);
@@ -171,12 +202,17 @@ bool DestroyWindow(HWND handle) {
     }
     for (HWND h : doomed) {
       auto node = registry.windows.extract(h);
+      onDisplay.push_back(node.mapped().OnDisplay());
       destroyed.push_back(std::move(node.mapped()));
     }
   }
   for (Window& window : destroyed) {
     if (window.ownsQueue) window.queue->Close();
     if (window.surface) window.surface->Close();
+  }
+  for (size_t i = 0; i < doomed.size(); ++i) {
+    TellDisplay(onDisplay[i],
+                [h = doomed[i]](DisplayBackend& display) { display.WindowDestroyed(h); });
   }
   return true;
 }
@@ -219,21 +255,85 @@ bool GetClientRect(HWND handle, Rect* rect) {
 
 bool MoveWindow(HWND handle, int x, int y, int width, int height) {
   if (width < 0 || height < 0) return false;
+  DisplayWindow placed{};
+  bool onDisplay = false;
+  {
+    WindowRegistry& registry = Registry();
+    std::lock_guard lock(registry.mutex);
+    Window* window = registry.Find(handle);
+    if (!window || !window->surface) return false;
+    Place(window, Rect{x, y, x + width, y + height});
+    placed = window->Described(handle);
+    onDisplay = window->OnDisplay();
+  }
+  TellDisplay(onDisplay, [&placed](DisplayBackend& display) {
+    display.WindowPlaced(placed.window, placed.x, placed.y, placed.clientWidth,
+                         placed.clientHeight);
+  });
+  return true;
+}
+
+bool ResizeClientArea(HWND handle, int width, int height) {
+  if (width < 0 || height < 0) return false;
   WindowRegistry& registry = Registry();
   std::lock_guard lock(registry.mutex);
   Window* window = registry.Find(handle);
   if (!window || !window->surface) return false;
-  Place(window, Rect{x, y, x + width, y + height});
+  FrameInsets insets;
+  FrameInsetsOf(window->style, &insets);
+  const Rect& outer = window->outer;
+  Place(window, Rect{outer.left, outer.top, outer.left + insets.left + width + insets.right,
+                     outer.top + insets.top + height + insets.bottom});
+  return true;
+}
+
+bool SetWindowMinimised(HWND handle, bool minimised) {
+  WindowRegistry& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  Window* window = registry.Find(handle);
+  if (!window || !window->surface) return false;
+  window->minimised = minimised;
   return true;
 }
 
 bool ShowWindow(HWND handle, bool show) {
-  WindowRegistry& registry = Registry();
-  std::lock_guard lock(registry.mutex);
-  Window* window = registry.Find(handle);
-  if (!window || !window->surface) return false;
-  window->style = show ? window->style | kWsVisible : window->style & ~kWsVisible;
+  bool onDisplay = false;
+  {
+    WindowRegistry& registry = Registry();
+    std::lock_guard lock(registry.mutex);
+    Window* window = registry.Find(handle);
+    if (!window || !window->surface) return false;
+    window->style = show ? window->style | kWsVisible : window->style & ~kWsVisible;
+    onDisplay = window->OnDisplay();
+  }
+  TellDisplay(onDisplay,
+              [handle, show](DisplayBackend& display) { display.WindowShown(handle, show); });
   return true;
+}
+
+HWND WrapNativeWindow(uint64_t nativeId, std::string* reason) {
+  DisplayBackend* display = Display();
+  if (!display) {
+    *reason = "no display: set DISPLAY (and leave TAVRO_DISPLAY unset) to embed in a native window";
+    return nullptr;
+  }
+  int width = 0, height = 0;
+  if (!display->NativeWindowSize(nativeId, &width, &height, reason)) return nullptr;
+  Window window;
+  window.title = "native window";
+  window.style = kWsVisible;
+  window.surface = std::make_shared<WindowSurface>(0, 0);
+  Place(&window, Rect{0, 0, width, height});
+  HWND handle = nullptr;
+  {
+    // Not announced as a window of its own: the backend learns that it stands for the native one.
+    WindowRegistry& registry = Registry();
+    std::lock_guard lock(registry.mutex);
+    handle = registry.NewHandle();
+    registry.windows.emplace(handle, std::move(window));
+  }
+  display->NativeWindowWrapped(handle, nativeId);
+  return handle;
 }
 
 bool IsWindowVisible(HWND handle) {
@@ -241,7 +341,7 @@ bool IsWindowVisible(HWND handle) {
   std::lock_guard lock(registry.mutex);
   for (const Window* window = registry.Find(handle); window;
        window = window->parent ? registry.Find(window->parent) : nullptr) {
-    if (!window->surface || !(window->style & kWsVisible)) return false;
+    if (!window->surface || !(window->style & kWsVisible) || window->minimised) return false;
     if (!window->parent) return true;
   }
   return false;  // unknown window, or an ancestor that no longer exists

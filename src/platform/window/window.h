@@ -47,6 +47,9 @@ struct WindowParams {
   // everything posted to a dialog, its pages and its controls reaches the dialog's one loop; the
   // queue closes when the window that made it is destroyed.
   HWND queueOf = nullptr;
+  // A dialog, page or control: a display backend shows it as a part of its dialog, not as a
+  // plain window.
+  bool dialogPart = false;
 };
 // null when the class is unknown, the parent is not a window, kWsChild comes without a parent,
 // the style has bits other than those above, the size is negative, or queueOf is not a window.
@@ -64,9 +67,19 @@ bool GetWindowRect(HWND window, Rect* rect);  // outer rectangle (child: parent 
 bool GetClientRect(HWND window, Rect* rect);  // (0, 0, client width, client height)
 bool MoveWindow(HWND window, int x, int y, int width, int height);  // outer rectangle
 bool ShowWindow(HWND window, bool show);
-bool IsWindowVisible(HWND window);  // the window and all its ancestors are shown
+bool IsWindowVisible(HWND window);  // the window and all its ancestors are shown, none minimised
+// What a display backend reports of the user's acts on a top-level window: a new client size
+// (the outer rectangle grows or shrinks with it), minimised or restored.
+bool ResizeClientArea(HWND window, int width, int height);
+bool SetWindowMinimised(HWND window, bool minimised);
 bool SetFocus(HWND window);
 bool UpdateWindow(HWND window);
+
+// A window of another program, by its native id (an X11 window), as a parent of the library's
+// windows: a visible window of that client size whose children a display backend places inside
+// it. null, with the reason in *reason, without a display backend or where the session cannot
+// embed (a Wayland session), or for an id that names no window.
+HWND WrapNativeWindow(uint64_t nativeId, std::string* reason);
 
 // The frame that a style adds around a client area (caption, borders); false for a bad style.
 bool AdjustWindowRect(Rect* rect, uint32_t style);
