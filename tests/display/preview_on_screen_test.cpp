@@ -38,14 +38,13 @@ class PreviewOnScreen : public testing::Test {
     tv::camsim::Config config;
     config.rate = tv::camsim::Rate::kMax;
     config.scene = tv::camsim::Scene::StillBars();
-    config.readout = {480, 360, kWidth};
     tv::camsim::Configure(config);
     TvRegDeleteKey("Software\\Halvern\\Tavro518QXRQTSdk");
     window_ = TvCreateMessageWindow();
     frameWindow_ = TvCreateMessageWindow();
     handle_ = Tavro_Initialize(window_);
     ASSERT_NE(handle_, 0u);
-    ASSERT_EQ(Tavro_SetCaptureWindowEx(handle_, 1600, 0, kWidth, 1200, 0, kHeight), 1);
+    ASSERT_EQ(Tavro_SetCaptureWindowEx(handle_, 1600, 480, kWidth, 1200, 360, kHeight), 1);
     Codes();
   }
 

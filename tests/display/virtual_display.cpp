@@ -83,13 +83,31 @@ Display* VirtualDisplay::current_ = nullptr;
 [[maybe_unused]] testing::Environment* const environment =
     testing::AddGlobalTestEnvironment(new VirtualDisplay);
 
-Window FindBelow(Display* display, Window window, const std::string& title) {
+// The window's title as the toolkit sets it (UTF-8, so Japanese titles compare as they are).
+std::string TitleOf(Display* display, Window window) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024,
+                         False, XInternAtom(display, "UTF8_STRING", False), &type, &format, &count,
+                         &after, &data) == Success &&
+      data) {
+    title.assign(reinterpret_cast<char*>(data), count);
+    XFree(data);
+    return title;
+  }
   char* name = nullptr;
   if (XFetchName(display, window, &name) && name) {
-    const bool found = title == name;
+    title = name;
     XFree(name);
-    if (found) return window;
   }
+  return title;
+}
+
+Window FindBelow(Display* display, Window window, const std::string& title) {
+  if (TitleOf(display, window) == title) return window;
   Window root = 0, parent = 0, *children = nullptr;
   unsigned count = 0;
   if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;

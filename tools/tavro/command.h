@@ -23,3 +23,5 @@ extern const Command kStreamCommand;
 extern const Command kGetCommand;
 extern const Command kSetCommand;
 extern const Command kRegCommand;
+extern const Command kPreviewCommand;
+extern const Command kDialogCommand;

@@ -15,8 +15,9 @@
 
 namespace {
 
-constexpr std::array kCommands{&kListCommand,   &kInfoCommand, &kSnapCommand, &kRecordCommand,
-                               &kStreamCommand, &kGetCommand,  &kSetCommand,  &kRegCommand};
+constexpr std::array kCommands{&kListCommand,    &kInfoCommand,  &kSnapCommand, &kRecordCommand,
+                               &kStreamCommand,  &kGetCommand,   &kSetCommand,  &kRegCommand,
+                               &kPreviewCommand, &kDialogCommand};
 
 constexpr std::string_view kExitCodes =
     "Exit codes:\n"

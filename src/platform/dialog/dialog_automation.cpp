@@ -5,6 +5,7 @@
 
 #include "platform/dialog/dialog.h"
 #include "platform/dialog/dialog_registry.h"
+#include "platform/dialog/dialog_view.h"
 #include "platform/dialog/modal_loop.h"
 #include "platform/dialog/user_acts.h"
 #include "platform/window/window_surface.h"
@@ -17,7 +18,7 @@ AutomationRect ToAutomationRect(const Rect& rect) {
 }
 
 // What a reader sees of a control; called with the registry lock held.
-ControlState StateOf(const ControlRecord& control) {
+ControlState StateOf(DialogRegistry& registry, const ControlRecord& control) {
   ControlState state{control.kind,          control.id,
                      control.window,        control.text,
                      control.enabled,       IsWindowVisible(control.window),
@@ -30,6 +31,8 @@ ControlState StateOf(const ControlRecord& control) {
   const bool showsEntry =
       control.kind == ControlKind::kComboBox || control.kind == ControlKind::kTab;
   if (showsEntry && control.selection >= 0) state.text = control.items[control.selection];
+  state.placed =
+      ToAutomationRect(PlaceInDialog(control.window, registry.HolderOf(control.holder)->modal));
   return state;
 }
 
@@ -126,7 +129,7 @@ bool DialogAutomation::ReadControl(HWND dialog, int id, ControlState* state) {
   std::lock_guard lock(registry.mutex);
   const ControlRecord* control = registry.FindItem(dialog, id);
   if (!control) return false;
-  *state = StateOf(*control);
+  *state = StateOf(registry, *control);
   return true;
 }
 
@@ -137,7 +140,7 @@ std::vector<ControlState> DialogAutomation::ReadControls(HWND dialog) {
   const DialogRecord* record = registry.FindDialog(dialog);
   if (!record) return states;
   for (const HWND control : record->controls)
-    states.push_back(StateOf(*registry.FindControl(control)));
+    states.push_back(StateOf(registry, *registry.FindControl(control)));
   return states;
 }
 

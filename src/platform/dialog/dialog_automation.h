@@ -45,6 +45,7 @@ struct ControlState {
   std::vector<std::string> items;  // list entries or tab labels, in index order
   int selection;                   // list or tab; -1 for none
   uint32_t style;
+  AutomationRect placed;  // in the client area of its top-level dialog, as a display shows it
 };
 
 // One open dialog or page.

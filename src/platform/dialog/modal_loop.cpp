@@ -12,6 +12,7 @@
 #include "platform/dialog/dialog_registry.h"
 #include "platform/dialog/dialog_units.h"
 #include "platform/dialog/tab_drawing.h"
+#include "platform/display/display_backend.h"
 #include "platform/thread/thread.h"
 
 namespace tv {
@@ -22,10 +23,17 @@ constexpr uint32_t kDialogFrameStyle = kWsCaption | kWsSysMenu;
 constexpr auto kActLimit = std::chrono::seconds(10);
 
 // The one place that decides whether anything is there to show a modal dialog: the automation
-// interface, while one exists (a display backend will be the other). Asked with the registry
-// lock held, so that an automation object going away either closes the dialog or it is not
-// shown at all.
-bool SomethingShowsDialogs(const DialogRegistry& registry) { return registry.automations > 0; }
+// interface, while one exists, or a display backend. Asked with the registry lock held, so that
+// an automation object going away either closes the dialog or it is not shown at all.
+bool SomethingShowsDialogs(const DialogRegistry& registry) {
+  return registry.automations > 0 || Display() != nullptr;
+}
+
+// Tells the display backend, when there is one, about the dialog.
+template <typename TellFn>
+void TellDisplay(TellFn tell) {
+  if (DisplayBackend* display = Display()) tell(*display);
+}
 
 void SayHeadlessCancelOnce() {
   static std::once_flag said;
@@ -189,8 +197,10 @@ void RunLoop(HWND modal) {
   while (!Ended(modal, &actsQueued)) {
     if (!PeekMessage(&msg, modal)) {
       // Nothing is left unread, so whatever was posted before the acts queued until now has
-      // been handled: they may run, also one whose wake-up a full queue dropped.
+      // been handled: they may run, also one whose wake-up a full queue dropped. Then the screen
+      // catches up with what all of it changed.
       RunPendingActs(modal, actsQueued);
+      TellDisplay([modal](DisplayBackend& display) { display.DialogChanged(modal); });
       if (Ended(modal, &actsQueued) || !GetMessage(&msg, modal, -1)) return;
     }
     if (msg.message == kWmWakeDialogLoop) {
@@ -213,6 +223,7 @@ intptr_t CloseModal(HWND modal) {
     state->ended = true;
   }
   RunPendingActs(modal, UINT64_MAX);
+  TellDisplay([modal](DisplayBackend& display) { display.DialogClosed(modal); });
   DestroyWindow(modal);
   {
     std::lock_guard lock(registry.mutex);
@@ -226,11 +237,32 @@ intptr_t CloseModal(HWND modal) {
   return result;
 }
 
+// Queues act for the loop of window's dialog and wakes the loop; false when there is no such
+// dialog or it has ended. On the loop's own thread nothing is queued (*onThisThread, act kept).
+bool QueueAct(HWND window, std::function<bool()>& act,
+              const std::shared_ptr<ActCompletion>& completion, bool* onThisThread) {
+  HWND modal = nullptr;
+  uint64_t number = 0;
+  {
+    DialogRegistry& registry = Dialogs();
+    std::lock_guard lock(registry.mutex);
+    const DialogRecord* holder = registry.HolderOf(window);
+    ModalState* state = registry.ModalOf(window);
+    if (!holder || !state || state->ended) return false;
+    *onThisThread = state->thread == CurrentThreadId();
+    if (*onThisThread) return true;
+    number = ++state->actsQueued;
+    state->acts.push_back(PendingAct{number, std::move(act), completion});
+    modal = holder->modal;
+  }
+  PostMessage(modal, kWmWakeDialogLoop, static_cast<uintptr_t>(number), 0);
+  return true;
+}
+
 }  // namespace
 
-intptr_t DialogBox(const DialogTemplate& dialog, HWND /*parent*/, DialogProc proc,
-                   intptr_t initParam, uint32_t owner) {
-  // parent is where a display backend places the dialog; headless it has no part to play.
+intptr_t DialogBox(const DialogTemplate& dialog, HWND parent, DialogProc proc, intptr_t initParam,
+                   uint32_t owner) {
   if (dialog.child) return -1;
   const HWND window = CreateTopLevelWindow(dialog);
   if (!window) return -1;
@@ -248,6 +280,8 @@ intptr_t DialogBox(const DialogTemplate& dialog, HWND /*parent*/, DialogProc pro
       registry.FindDialog(window)->modalState->ready = true;
     }
     registry.changed.notify_all();
+    TellDisplay(
+        [window, parent](DisplayBackend& display) { display.DialogOpened(window, parent); });
     RunLoop(window);
   }
   return CloseModal(window);
@@ -291,23 +325,15 @@ HWND CreateDialog(const DialogTemplate& page, HWND parent, DialogProc proc, intp
 
 bool RunOnDialogThread(HWND window, std::function<bool()> act) {
   const auto completion = std::make_shared<ActCompletion>();
-  HWND modal = nullptr;
-  uint64_t number = 0;
-  {
-    DialogRegistry& registry = Dialogs();
-    std::lock_guard lock(registry.mutex);
-    const DialogRecord* holder = registry.HolderOf(window);
-    ModalState* state = registry.ModalOf(window);
-    if (!holder || !state || state->ended) return false;
-    if (state->thread != CurrentThreadId()) {
-      number = ++state->actsQueued;
-      state->acts.push_back(PendingAct{number, std::move(act), completion});
-      modal = holder->modal;
-    }
-  }
-  if (!modal) return act();
-  PostMessage(modal, kWmWakeDialogLoop, static_cast<uintptr_t>(number), 0);
-  return completion->Wait(kActLimit);
+  bool onThisThread = false;
+  if (!QueueAct(window, act, completion, &onThisThread)) return false;
+  return onThisThread ? act() : completion->Wait(kActLimit);
+}
+
+bool PostToDialogThread(HWND window, std::function<bool()> act) {
+  bool onThisThread = false;
+  if (!QueueAct(window, act, std::make_shared<ActCompletion>(), &onThisThread)) return false;
+  return onThisThread ? act() : true;
 }
 
 }  // namespace tv

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "platform/dialog/control_kind.h"
 #include "platform/window/window.h"
 
 // The seam between the platform's windows and a display backend: a plugin (its own shared
@@ -20,6 +22,34 @@ struct DisplayWindow {
   bool visible;
 };
 
+// A control of an open modal dialog as the dialog manager holds it, placed in the dialog's client
+// area (pages included: their controls are placed where the page puts them).
+struct DialogControlView {
+  HWND window;
+  HWND holder;  // the dialog or page whose acts it takes
+  ControlKind kind;
+  int id;
+  Rect rect;
+  uint32_t style;
+  std::string text;
+  bool enabled, visible, checked;
+  int32_t position, minimum, maximum;
+  std::vector<std::string> items;  // list entries or tab labels
+  int selection;
+};
+
+// An open modal dialog: its title, client size and controls, in drawing order (the dialog's
+// own, then each page's).
+struct DialogView {
+  std::string title;
+  int clientWidth = 0, clientHeight = 0;
+  bool japanese = false;  // the system language is Japanese: its texts need a CJK font
+  std::vector<DialogControlView> controls;
+};
+
+// A user's act on a dialog's control, as the automation interface names them.
+enum class DialogAct { kClick, kType, kDrag, kStep, kPick, kPickTab, kEnter, kEscape, kClose };
+
 // Services of the platform that a backend calls, from its display thread.
 class DisplayHost {
  public:
@@ -33,6 +63,14 @@ class DisplayHost {
   // The user closed a top-level window with its close box: the window is destroyed, as the
   // system's default processing does; its handle then fails harmlessly.
   virtual void UserClosed(HWND window) = 0;
+
+  // The current state of the modal dialog; false once it has ended.
+  virtual bool DescribeDialog(HWND dialog, DialogView* view) = 0;
+  // Brings a user's act to the dialog's own thread as the automation interface's acts go, without
+  // waiting for it: holder and id name the control (the keys and the close box need neither),
+  // text, value the act's argument (typed text; position, steps or index).
+  virtual void UserActed(HWND dialog, DialogAct act, HWND holder, int id, const std::string& text,
+                         int32_t value) = 0;
 
  protected:
   ~DisplayHost() = default;
@@ -51,6 +89,12 @@ class DisplayBackend {
   // A new picture is in the window's surface. The backend reads the newest one when it draws,
   // so pictures drawn faster than the display shows them are dropped.
   virtual void SurfaceDrawn(HWND window) = 0;
+
+  // A modal dialog became ready on its thread (parent: the window it is modal over, or null); it
+  // changed (its controls' state, after the messages and acts its loop handled); it ended.
+  virtual void DialogOpened(HWND dialog, HWND parent) = 0;
+  virtual void DialogChanged(HWND dialog) = 0;
+  virtual void DialogClosed(HWND dialog) = 0;
 
   // A window of another program (an X11 window id) as a parent: its client size, or false with
   // the reason why it cannot be used (none such, or a session that cannot embed). Waits for the

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/dialog/dialog_view.h"
 #include "platform/display/display_backend.h"
 #include "platform/window/window.h"
 
@@ -26,6 +27,13 @@ class WindowHost final : public DisplayHost {
     SetWindowMinimised(window, minimised);
   }
   void UserClosed(HWND window) override { DestroyWindow(window); }
+  bool DescribeDialog(HWND dialog, DialogView* view) override {
+    return tv::DescribeDialog(dialog, view);
+  }
+  void UserActed(HWND dialog, DialogAct act, HWND holder, int id, const std::string& text,
+                 int32_t value) override {
+    PostUserAct(dialog, act, holder, id, text, value);
+  }
 };
 
 bool DisplayWanted() {

@@ -54,13 +54,16 @@ GtkDisplay* GtkDisplay::Open(DisplayHost* host, std::string* reason) {
   return new GtkDisplay(host);
 }
 
+void GtkDisplay::Wake() {
+  if (wakePending_) return;
+  wakePending_ = true;
+  g_idle_add_full(G_PRIORITY_DEFAULT, RunPosted, this, nullptr);
+}
+
 void GtkDisplay::Post(std::function<void()> task) {
   std::lock_guard lock(mutex_);
   tasks_.push_back(std::move(task));
-  if (!wakePending_) {
-    wakePending_ = true;
-    g_idle_add_full(G_PRIORITY_DEFAULT, RunPosted, this, nullptr);
-  }
+  Wake();
 }
 
 gboolean GtkDisplay::RunPosted(gpointer self) {
@@ -72,6 +75,7 @@ gboolean GtkDisplay::RunPosted(gpointer self) {
     display->wakePending_ = false;
   }
   for (auto& task : tasks) task();
+  display->UpdateChangedDialogs();
   display->ShowNewPictures();
   return G_SOURCE_REMOVE;
 }
@@ -157,10 +161,38 @@ void GtkDisplay::WindowShown(HWND window, bool shown) {
 void GtkDisplay::SurfaceDrawn(HWND window) {
   std::lock_guard lock(mutex_);
   drawn_.insert(window);
-  if (!wakePending_) {
-    wakePending_ = true;
-    g_idle_add_full(G_PRIORITY_DEFAULT, RunPosted, this, nullptr);
+  Wake();
+}
+
+void GtkDisplay::UpdateChangedDialogs() {
+  std::unordered_set<HWND> changed;
+  {
+    std::lock_guard lock(mutex_);
+    changed.swap(changedDialogs_);
   }
+  for (const HWND dialog : changed) {
+    auto it = dialogs_.find(dialog);
+    if (it != dialogs_.end() && host_->DescribeDialog(dialog, &view_)) it->second->Update(view_);
+  }
+}
+
+void GtkDisplay::DialogOpened(HWND dialog, HWND parent) {
+  Post([this, dialog, parent] {
+    if (!host_->DescribeDialog(dialog, &view_)) return;
+    ScreenWindow* owner = Find(parent);
+    dialogs_[dialog] = std::make_unique<ScreenDialog>(
+        dialog, view_, owner ? owner->TopLevelWindow() : nullptr, host_);
+  });
+}
+
+void GtkDisplay::DialogChanged(HWND dialog) {
+  std::lock_guard lock(mutex_);
+  changedDialogs_.insert(dialog);
+  Wake();
+}
+
+void GtkDisplay::DialogClosed(HWND dialog) {
+  Post([this, dialog] { dialogs_.erase(dialog); });
 }
 
 bool GtkDisplay::NativeWindowSize(uint64_t nativeId, int* width, int* height, std::string* reason) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/display/display_backend.h"
+#include "platform/gtk/screen_dialog.h"
 #include "platform/gtk/screen_window.h"
 
 namespace tv::gtk {
@@ -29,6 +30,9 @@ class GtkDisplay final : public DisplayBackend {
   void SurfaceDrawn(HWND window) override;
   bool NativeWindowSize(uint64_t nativeId, int* width, int* height, std::string* reason) override;
   void NativeWindowWrapped(HWND window, uint64_t nativeId) override;
+  void DialogOpened(HWND dialog, HWND parent) override;
+  void DialogChanged(HWND dialog) override;
+  void DialogClosed(HWND dialog) override;
 
  private:
   explicit GtkDisplay(DisplayHost* host) : host_(host) {}
@@ -40,20 +44,26 @@ class GtkDisplay final : public DisplayBackend {
   void RunAndWait(std::function<void()> task);
   static gboolean RunPosted(gpointer self);
   void ShowNewPictures();
+  void UpdateChangedDialogs();
+  void Wake();  // with mutex_ held
 
   ScreenWindow* Find(HWND window);
   GdkWindow* ParentOf(HWND parent);
 
   DisplayHost* const host_;
 
-  // mutex_ guards tasks_, drawn_ and wakePending_: any thread adds, the GTK thread takes.
+  // mutex_ guards tasks_, drawn_, changedDialogs_ and wakePending_: any thread adds, the GTK
+  // thread takes.
   std::mutex mutex_;
   std::vector<std::function<void()>> tasks_;
   std::unordered_set<HWND> drawn_;  // windows with a picture newer than the one on screen
+  std::unordered_set<HWND> changedDialogs_;
   bool wakePending_ = false;
 
   // GTK thread only.
   std::unordered_map<HWND, std::unique_ptr<ScreenWindow>> windows_;
+  std::unordered_map<HWND, std::unique_ptr<ScreenDialog>> dialogs_;
+  DialogView view_;  // reused for every description
 };
 
 }  // namespace tv::gtk

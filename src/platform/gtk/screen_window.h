@@ -21,6 +21,8 @@ class ScreenWindow {
 
   // The window children are created in.
   GdkWindow* Parent() const;
+  // The GTK window of a top-level window (dialogs are placed over it); null for others.
+  GtkWindow* TopLevelWindow() const { return toplevel_ ? GTK_WINDOW(toplevel_) : nullptr; }
   void Place(int x, int y, int clientWidth, int clientHeight);
   void Show(bool shown);
   // Takes the window's newest picture from host and shows it.
