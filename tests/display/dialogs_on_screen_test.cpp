@@ -14,6 +14,7 @@
 #include "acceptance/settings_fixture.h"
 #include "platform/camsim/camsim_control.h"
 #include "platform/dialog/dialog_automation.h"
+#include "support/dialog_session.h"
 #include "tavro/platform.h"
 #include "tavro/tavro518qx.h"
 #include "virtual_display.h"
@@ -172,6 +173,117 @@ TEST_F(CameraDialogOnScreen, TheCloseBoxCancels) {
   EXPECT_EQ(Tavro_GetColorMode(handle_), 24);
   EXPECT_TRUE(Eventually([&] { return display_test::FindWindowTitled(title_) == 0; }))
       << "the dialog is still on screen";
+}
+
+}  // namespace
+
+namespace {
+
+using tavro::test::DialogSession;
+
+constexpr int kGainTrackbar = 1013;
+constexpr int kDefaultButton = 3;
+constexpr int kBrightnessEdit = 2002;
+constexpr int kRedGainEdit = 2052;
+
+uint32_t SensorGain() {
+  return tv::camsim::CameraAt(0).Register(6) | tv::camsim::CameraAt(0).Register(7) << 6;
+}
+
+// The analog and image filter dialogs, each with a page in its host, opened through a
+// DialogSession.
+class PagedDialogOnScreen : public CameraDialogOnScreen {
+ protected:
+  // The session's dialog on screen; 0 when it does not appear.
+  Window Shown(DialogSession& session) {
+    dialog_ = session.Host();
+    tv::DialogState state;
+    if (!dialog_ || !session.Automation().ReadDialog(dialog_, &state)) return 0;
+    title_ = state.title;
+    client_ = state.client;
+    const Window window = display_test::WaitForWindowTitled(title_);
+    if (window) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return window;
+  }
+
+  bool Click(DialogSession& session, Window window, HWND holder, int id) {
+    tv::ControlState control;
+    if (!session.Automation().ReadControl(holder, id, &control)) return false;
+    const int x = (control.placed.left + control.placed.right) / 2;
+    const int y = (control.placed.top + control.placed.bottom) / 2;
+    return Xdotool("mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " +
+                   std::to_string(y) + " click 1");
+  }
+};
+
+// The headless case (analog dialog test: the gain trackbar writes the sensor at once): the
+// trackbar clicked and sent to its end with the End key.
+TEST_F(PagedDialogOnScreen, TheAnalogDialogsGainTrackbarWritesTheSensorAtOnce) {
+  ASSERT_EQ(Tavro_SetGlobalGain(handle_, 512), 1);
+  DialogSession session(handle_, [this] { return Tavro_SetAnalogDlg(handle_, nullptr); });
+  const Window window = Shown(session);
+  ASSERT_NE(window, 0u) << "the dialog is not on screen";
+  ASSERT_NO_FATAL_FAILURE(SaveScreenshot(window, "analog-dialog-en.png"));
+  ASSERT_TRUE(Click(session, window, session.Page(), kGainTrackbar));
+  ASSERT_TRUE(Xdotool("key End"));
+  EXPECT_TRUE(Eventually([&] { return SensorGain() == 1023u; })) << SensorGain();
+  EXPECT_EQ(Tavro_GetGlobalGain(handle_, nullptr), 1023);
+  EXPECT_EQ(session.Control(session.Page(), kGainTrackbar).position, 1023);
+  EXPECT_EQ(session.End(1), 1);
+}
+
+// The headless case (image dialog test: Default in colour mode two): Default clicked on screen.
+TEST_F(PagedDialogOnScreen, TheImageDialogsDefaultButtonResetsTheFilters) {
+  ASSERT_EQ(Tavro_SetColorMode(handle_, 24), 1);
+  ASSERT_EQ(Tavro_SetBrightness(handle_, 40), 1);
+  ASSERT_EQ(Tavro_SetBayerGainRed(handle_, 170), 1);
+  ASSERT_EQ(Tavro_SetGamma(handle_, 60), 1);
+  ASSERT_EQ(Tavro_SetBayerMode(handle_, 0), 1);
+  DialogSession session(handle_, [this] { return Tavro_SetImageDlg(handle_, nullptr); });
+  const Window window = Shown(session);
+  ASSERT_NE(window, 0u) << "the dialog is not on screen";
+  ASSERT_NO_FATAL_FAILURE(SaveScreenshot(window, "image-dialog-en.png"));
+  ASSERT_TRUE(Click(session, window, session.Host(), kDefaultButton));
+  EXPECT_TRUE(Eventually([&] { return Tavro_GetBrightness(handle_, nullptr) == 0; }));
+  EXPECT_EQ(session.Text(kBrightnessEdit), "0");
+  EXPECT_EQ(session.Text(kRedGainEdit), "100");
+  EXPECT_EQ(Tavro_GetBayerGainRed(handle_, nullptr), 100);
+  EXPECT_EQ(Tavro_GetGamma(handle_, nullptr), 100);
+  EXPECT_EQ(Tavro_GetBayerMode(handle_, nullptr), 3);
+  EXPECT_EQ(session.End(1), 1);
+  EXPECT_EQ(Tavro_GetBrightness(handle_, nullptr), 0);
+}
+
+// In Japanese, with the CJK font: the gain dragged on screen, then Escape (Cancel) puts it back.
+TEST_F(PagedDialogOnScreen, EscapeCancelsTheJapaneseAnalogDialog) {
+  setenv("LANG", "ja_JP.UTF-8", 1);
+  ASSERT_EQ(Tavro_SetGlobalGain(handle_, 300), 1);
+  DialogSession session(handle_, [this] { return Tavro_SetAnalogDlg(handle_, nullptr); });
+  const Window window = Shown(session);
+  ASSERT_NE(window, 0u) << "the dialog is not on screen";
+  ASSERT_NO_FATAL_FAILURE(SaveScreenshot(window, "analog-dialog-ja.png"));
+  ASSERT_TRUE(Click(session, window, session.Page(), kGainTrackbar));
+  ASSERT_TRUE(Xdotool("key End"));
+  ASSERT_TRUE(Eventually([&] { return SensorGain() == 1023u; }));
+  ASSERT_TRUE(Xdotool("key Escape"));
+  EXPECT_EQ(session.Join(), 1);
+  EXPECT_EQ(SensorGain(), 300u);
+  EXPECT_EQ(Tavro_GetGlobalGain(handle_, nullptr), 300);
+}
+
+TEST_F(PagedDialogOnScreen, TheJapaneseImageDialogsCloseBoxCancels) {
+  setenv("LANG", "ja_JP.UTF-8", 1);
+  ASSERT_EQ(Tavro_SetColorMode(handle_, 24), 1);
+  ASSERT_EQ(Tavro_SetBrightness(handle_, 40), 1);
+  DialogSession session(handle_, [this] { return Tavro_SetImageDlg(handle_, nullptr); });
+  const Window window = Shown(session);
+  ASSERT_NE(window, 0u) << "the dialog is not on screen";
+  ASSERT_NO_FATAL_FAILURE(SaveScreenshot(window, "image-dialog-ja.png"));
+  ASSERT_TRUE(Click(session, window, session.Host(), kDefaultButton));
+  ASSERT_TRUE(Eventually([&] { return Tavro_GetBrightness(handle_, nullptr) == 0; }));
+  display_test::AskWindowToClose(window);
+  EXPECT_EQ(session.Join(), 1);
+  EXPECT_EQ(Tavro_GetBrightness(handle_, nullptr), 40);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ TEST(ToolPreview, RefusesAModeThatIsNoColourMode) {
 }
 
 TEST(ToolDialog, ADialogWithoutADisplayIsCancelledAndSaysSo) {
-  for (const char* which : {"camera", "analog"}) {
+  for (const char* which : {"camera", "analog", "image"}) {
     const auto run = RunTool({"dialog", which}, {{"DISPLAY", ""}});
     EXPECT_EQ(run.exitCode, 0) << which << ": " << run.err;
     EXPECT_NE(run.err.find("dialog cancelled"), std::string::npos) << which << ": " << run.err;
@@ -32,7 +32,7 @@ TEST(ToolDialog, ADialogWithoutADisplayIsCancelledAndSaysSo) {
 TEST(ToolDialog, NamesTheThreeDialogs) {
   const auto run = RunTool({"dialog", "colour"});
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_NE(run.err.find("camera or analog"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("camera, analog or image"), std::string::npos) << run.err;
 }
 
 }  // namespace

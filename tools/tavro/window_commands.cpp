@@ -67,15 +67,17 @@ ExitStatus RunPreview(const Arguments& arguments) {
 }
 
 ExitStatus RunDialog(const Arguments& arguments) {
-  arguments.ExpectPositional(1, 1, "camera or analog");
+  arguments.ExpectPositional(1, 1, "camera, analog or image");
   const std::string which = arguments.Positional()[0];
   int32_t (*open)(uint32_t, HWND) = nullptr;
   if (which == "camera") {
     open = Tavro_SetCameraDlg;
   } else if (which == "analog") {
     open = Tavro_SetAnalogDlg;
+  } else if (which == "image") {
+    open = Tavro_SetImageDlg;
   } else {
-    throw UsageError("tavro dialog takes camera or analog, not " + which);
+    throw UsageError("tavro dialog takes camera, analog or image, not " + which);
   }
   SayWhenOffScreen();
   const CameraSession camera(arguments);
@@ -94,9 +96,9 @@ const std::string kPreviewHelp =
     "  --device N         the camera's device number (default: the first attached)\n";
 
 const std::string kDialogHelp =
-    "Usage: tavro dialog camera|analog [--device N]\n\n"
-    "Opens the camera's video format or analog dialog and returns when it is closed; what OK\n"
-    "stores stays with the camera.\n"
+    "Usage: tavro dialog camera|analog|image [--device N]\n\n"
+    "Opens the camera's video format, analog or image filter dialog and returns when it is\n"
+    "closed; what OK stores stays with the camera.\n"
     "  --device N         the camera's device number (default: the first attached)\n";
 
 }  // namespace

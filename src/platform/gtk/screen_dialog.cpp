@@ -14,7 +14,8 @@ namespace {
 constexpr const char* kDialogStyle =
     "* { font-size: 9pt; }"
     "button, entry, combobox button, spinbutton { padding: 0 3px; min-height: 0; }"
-    "notebook tab { padding: 1px 6px; min-height: 0; }";
+    "notebook tab { padding: 1px 6px; min-height: 0; }"
+    "button.arrow { padding: 0; min-height: 0; min-width: 0; border-radius: 0; }";
 constexpr const char* kJapaneseStyle = "* { font-family: \"IPAGothic\", \"Noto Sans CJK JP\"; }";
 
 void StyleWidgetTree(GtkWidget* widget, GtkCssProvider* provider) {
@@ -154,6 +155,11 @@ void ScreenDialog::Add(const DialogControlView& view) {
       c->up = gtk_button_new_from_icon_name("pan-up-symbolic", GTK_ICON_SIZE_MENU);
       c->down = gtk_button_new_from_icon_name("pan-down-symbolic", GTK_ICON_SIZE_MENU);
       for (GtkWidget* arrow : {c->up, c->down}) {
+        // Half the control's height each, however small the toolkit would draw them.
+        gtk_style_context_add_class(gtk_widget_get_style_context(arrow), "arrow");
+        gtk_image_set_pixel_size(GTK_IMAGE(gtk_button_get_image(GTK_BUTTON(arrow))),
+                                 std::max(view.rect.Height() / 2 - 2, 4));
+        gtk_widget_set_size_request(arrow, -1, view.rect.Height() / 2);
         gtk_widget_set_vexpand(arrow, TRUE);
         gtk_box_pack_start(GTK_BOX(widget), arrow, TRUE, TRUE, 0);
         gtk_widget_show(arrow);
