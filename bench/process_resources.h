@@ -2,6 +2,7 @@
 // What a soak run watches of its own process: resident memory, open descriptors and threads, read
 // from /proc, and a line that prints them.
 #include <dirent.h>
+#include <malloc.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@ namespace bench {
 
 struct ProcessResources {
   int64_t rssKiB = 0;
+  int64_t heapKiB = 0;  // allocated and not freed, whatever the allocator keeps besides
   int descriptors = 0;
   int threads = 0;
 };
@@ -40,13 +42,20 @@ inline int OpenDescriptors() {
   return entries - 1;
 }
 
+inline int64_t HeapInUseKiB() {
+  const struct mallinfo2 heap = mallinfo2();
+  return static_cast<int64_t>((heap.uordblks + heap.hblkhd) / 1024);
+}
+
 inline ProcessResources MeasureProcess() {
-  return {StatusField("VmRSS"), OpenDescriptors(), static_cast<int>(StatusField("Threads"))};
+  return {StatusField("VmRSS"), HeapInUseKiB(), OpenDescriptors(),
+          static_cast<int>(StatusField("Threads"))};
 }
 
 inline void PrintResources(const char* when, const ProcessResources& resources) {
-  std::printf("  %-22s RSS %8.1f MiB  descriptors %4d  threads %3d\n", when,
-              static_cast<double>(resources.rssKiB) / 1024.0, resources.descriptors,
+  std::printf("  %-22s RSS %8.1f MiB  heap in use %8.1f MiB  descriptors %4d  threads %3d\n", when,
+              static_cast<double>(resources.rssKiB) / 1024.0,
+              static_cast<double>(resources.heapKiB) / 1024.0, resources.descriptors,
               resources.threads);
 }
 

@@ -1,8 +1,8 @@
 // Two processes sharing simulated cameras and their stored settings for a long time. Each process
-// cycles without pause: initialise a camera on a device number picked at random, check its grey
-// settings group, write a new one, start the callback preview, take frames for the hold time,
-// stop, release (which writes the group back). Both use one shared device table and one settings
-// store.
+// cycles without pause over cameras at the sensor's rate: initialise a camera on a device number
+// picked at random, check its grey settings group, write a new one, start the callback preview,
+// take frames for the hold time, stop, release (which writes the group back). Both use one shared
+// device table and one settings store.
 //
 //   bench_shared_cameras [--seconds 600] [--cameras 4] [--processes 2] [--hold-ms 300]
 //
@@ -166,7 +166,7 @@ void RunProcess(int process, int cameras, std::chrono::seconds duration,
   tv::camsim::Config config;
   config.slots.clear();
   for (int slot = 0; slot < cameras; ++slot) config.slots.push_back(slot);
-  config.rate = tv::camsim::Rate::kMax;
+  config.rate = tv::camsim::Rate::kSensor;
   tv::camsim::Configure(config);
   const HWND appWindow = TvCreateMessageWindow();
   const HWND frameWindow = TvCreateMessageWindow();

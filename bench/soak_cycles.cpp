@@ -50,8 +50,12 @@ class PhaseRecord {
     Sample("start", m_start);
     m_warm = m_start;  // when the run is shorter than its warm-up
   }
-  void WarmedUp(long cycles) {
-    Sample(("after " + std::to_string(cycles) + " cycles").c_str(), m_warm);
+  // After every cycle: the warm-up's figures at its end, and a line every reportEvery cycles.
+  void CycleDone(long cycle, long warmUp, long reportEvery) {
+    const bool warm = cycle == warmUp;
+    if (!warm && (reportEvery == 0 || cycle % reportEvery != 0)) return;
+    ProcessResources now;
+    Sample(("after " + std::to_string(cycle) + " cycles").c_str(), warm ? m_warm : now);
   }
   void CycleFailed() { ++m_failures; }
 
@@ -62,9 +66,12 @@ class PhaseRecord {
     const int64_t growth = end.rssKiB - m_warm.rssKiB;
     const bool held = m_failures == 0 && growth <= kAllowedGrowthKiB &&
                       end.descriptors == m_warm.descriptors && end.threads == m_warm.threads;
-    std::printf("  since the start: memory %+lld KiB, descriptors %+d, threads %+d\n",
-                static_cast<long long>(end.rssKiB - m_start.rssKiB),
-                end.descriptors - m_start.descriptors, end.threads - m_start.threads);
+    std::printf(
+        "  since the start: memory %+lld KiB (heap in use %+lld KiB), descriptors %+d, "
+        "threads %+d\n",
+        static_cast<long long>(end.rssKiB - m_start.rssKiB),
+        static_cast<long long>(end.heapKiB - m_start.heapKiB),
+        end.descriptors - m_start.descriptors, end.threads - m_start.threads);
     std::printf(
         "  since the warm-up: memory %+lld KiB, descriptors %+d, threads %+d; failed cycles "
         "%ld: %s\n",
@@ -87,7 +94,7 @@ class PhaseRecord {
 // The camera stays open; each cycle starts the callback preview, waits for its first frame and
 // stops it. The worker polls without pause (wait time 0), so that the poll interval does not pace
 // the cycles. The figures are taken with the camera idle.
-bool StartStopCycles(long cycles, long warmUp) {
+bool StartStopCycles(long cycles, long warmUp, long reportEvery) {
   const HWND appWindow = TvCreateMessageWindow();
   const HWND frameWindow = TvCreateMessageWindow();
   const uint32_t handle = Tavro_Initialize(appWindow);
@@ -101,7 +108,7 @@ bool StartStopCycles(long cycles, long warmUp) {
                                                static_cast<int32_t>(buffer.size()), 1) == 1;
     if (!started || !NextFrame(frameWindow)) phase.CycleFailed();
     if (Tavro_StopPreview(handle) != 1) phase.CycleFailed();
-    if (cycle == warmUp) phase.WarmedUp(cycle);
+    phase.CycleDone(cycle, warmUp, reportEvery);
   }
   const bool held = phase.Finish(cycles);
   Tavro_Release(handle);
@@ -112,7 +119,7 @@ bool StartStopCycles(long cycles, long warmUp) {
 
 // Each cycle initialises a camera, takes one snapshot (so that its buffers and the sensor are set
 // up) and releases it. The figures are taken with no camera open.
-bool InitialiseReleaseCycles(long cycles, long warmUp) {
+bool InitialiseReleaseCycles(long cycles, long warmUp, long reportEvery) {
   const HWND appWindow = TvCreateMessageWindow();
   std::vector<uint8_t> buffer(kFrameBytes);
   PhaseRecord phase("initialise/release cycles (one snapshot each time)");
@@ -123,7 +130,7 @@ bool InitialiseReleaseCycles(long cycles, long warmUp) {
         Tavro_SnapShot(handle, buffer.data(), static_cast<int32_t>(buffer.size()), 1) == 1;
     if (!shot) phase.CycleFailed();
     if (Tavro_Release(handle) != 1) phase.CycleFailed();
-    if (cycle == warmUp) phase.WarmedUp(cycle);
+    phase.CycleDone(cycle, warmUp, reportEvery);
   }
   // Error messages of failed cycles would pile up in the window's queue; it goes with the window.
   TvDestroyWindow(appWindow);
@@ -162,6 +169,7 @@ int main(int argc, char** argv) {
       {"start-stop", {10000, "start/stop cycles of the callback preview"}},
       {"init-release", {1000, "initialise/release cycles"}},
       {"warm-up", {500, "cycles before the memory reference is taken"}},
+      {"report-every", {0, "cycles between lines of figures (0: none between)"}},
       {"clock-step", {20, "ms the process clock moves forward after every millisecond"}},
   });
   if (!options.Parse(argc, argv)) return 2;
@@ -172,8 +180,9 @@ int main(int argc, char** argv) {
   const FastClock clock{std::chrono::milliseconds(options["clock-step"])};
 
   const long warmUp = options["warm-up"];
-  const bool startStop = StartStopCycles(options["start-stop"], warmUp);
-  const bool initRelease = InitialiseReleaseCycles(options["init-release"], warmUp);
+  const long reportEvery = options["report-every"];
+  const bool startStop = StartStopCycles(options["start-stop"], warmUp, reportEvery);
+  const bool initRelease = InitialiseReleaseCycles(options["init-release"], warmUp, reportEvery);
   std::printf("summary: start/stop %s, initialise/release %s\n", startStop ? "held" : "FAILED",
               initRelease ? "held" : "FAILED");
   return startStop && initRelease ? 0 : 1;
