@@ -9,13 +9,13 @@
 // Lost frames are those the camera sent during the measurement that no frame message announced:
 // dropped in the library, or announcements replaced in the queue by a newer one because the
 // receiver fell behind (counted apart as "replaced"). The measurement starts once every camera of
-// the process has delivered its first frame, with the queues emptied; frames on their way at its
-// end get half a frame period to arrive. Exit 1 when a camera did not stream or a frame was lost.
+// the process has delivered its first frame, at each camera's next frame message after its queue
+// was emptied, and ends at the first frame message after the given time. Exit 1 when a camera did
+// not stream or a frame was lost.
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -80,23 +80,22 @@ void StreamCamera(int bits, std::chrono::seconds duration, std::latch& allStream
 
   if (figures.streamed) {
     const tv::camsim::CameraControl sensor = tv::camsim::CameraAt(figures.device);
+    // Both ends of the measurement are frame announcements, each read just after the camera's
+    // count, so that no frame is on its way at either end (a frame takes less than a frame period
+    // from the camera to its message).
     while (TvPeekMessage(&message, frameWindow) == 1) {
     }
+    const bool first = nextFrame(kFirstFrameTimeoutMs);
     const uint64_t sentBefore = sensor.FramesDelivered();
     const uint64_t replacedBefore = TvGetDroppedMessageCount(frameWindow);
     const auto start = Clock::now();
     const auto end = start + duration;
-    while (Clock::now() < end) {
+    while (first && Clock::now() < end) {
       if (nextFrame(100)) ++figures.delivered;
     }
+    if (first && nextFrame(kFirstFrameTimeoutMs)) ++figures.delivered;
     figures.sent = sensor.FramesDelivered() - sentBefore;
     figures.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const auto period = std::chrono::duration<double>(
-        figures.seconds / static_cast<double>(std::max<uint64_t>(figures.sent, 1)));
-    const auto graceEnd = Clock::now() + period / 2;
-    while (figures.delivered < figures.sent && Clock::now() < graceEnd) {
-      if (nextFrame(5)) ++figures.delivered;
-    }
     figures.replaced = TvGetDroppedMessageCount(frameWindow) - replacedBefore;
   }
   Tavro_StopPreview(handle);

@@ -2,9 +2,11 @@
 // preview on one open camera, each waiting for its first frame, then initialise/release cycles of
 // a camera that takes one snapshot each time. Resident memory, open descriptors and threads are
 // printed at the start of each phase, after its warm-up and at its end; the run fails (exit 1)
-// when memory grew by more than 1 MiB, or descriptors or threads changed, between the warm-up and
-// the end, or a cycle failed. What the first cycles set up once (the frame threads, the allocator's
-// arenas) shows as the change from the start to the warm-up.
+// when the heap in use grew by more than 1 MiB, or descriptors or threads changed, between the
+// warm-up and the end, or a cycle failed. The resident memory is printed beside the heap: it also
+// holds freed blocks the allocator keeps for later, which is no leak (in our runs it grew in steps
+// of about one image buffer while the heap in use stayed flat). What the first cycles set up once
+// (the frame threads, the allocator's arenas) shows as the change from the start to the warm-up.
 //
 //   bench_soak_cycles [--start-stop 10000] [--init-release 1000] [--warm-up 500] [--clock-step 20]
 //
@@ -63,20 +65,27 @@ class PhaseRecord {
   bool Finish(long cycles) {
     ProcessResources end;
     Sample(("end, " + std::to_string(cycles) + " cycles").c_str(), end);
-    const int64_t growth = end.rssKiB - m_warm.rssKiB;
-    const bool held = m_failures == 0 && growth <= kAllowedGrowthKiB &&
+    const int64_t heapGrowth = end.heapKiB - m_warm.heapKiB;
+    const int64_t rssGrowth = end.rssKiB - m_warm.rssKiB;
+    const bool held = m_failures == 0 && heapGrowth <= kAllowedGrowthKiB &&
                       end.descriptors == m_warm.descriptors && end.threads == m_warm.threads;
     std::printf(
-        "  since the start: memory %+lld KiB (heap in use %+lld KiB), descriptors %+d, "
+        "  since the start: RSS %+lld KiB, heap in use %+lld KiB, descriptors %+d, "
         "threads %+d\n",
         static_cast<long long>(end.rssKiB - m_start.rssKiB),
         static_cast<long long>(end.heapKiB - m_start.heapKiB),
         end.descriptors - m_start.descriptors, end.threads - m_start.threads);
     std::printf(
-        "  since the warm-up: memory %+lld KiB, descriptors %+d, threads %+d; failed cycles "
-        "%ld: %s\n",
-        static_cast<long long>(growth), end.descriptors - m_warm.descriptors,
-        end.threads - m_warm.threads, m_failures, held ? "held" : "FAILED");
+        "  since the warm-up: RSS %+lld KiB, heap in use %+lld KiB, descriptors %+d, "
+        "threads %+d; failed cycles %ld: %s\n",
+        static_cast<long long>(rssGrowth), static_cast<long long>(heapGrowth),
+        end.descriptors - m_warm.descriptors, end.threads - m_warm.threads, m_failures,
+        held ? "held" : "FAILED");
+    if (rssGrowth > kAllowedGrowthKiB && heapGrowth <= kAllowedGrowthKiB) {
+      std::printf(
+          "  (the resident memory grew with the heap in use flat: freed blocks the "
+          "allocator keeps)\n");
+    }
     return held;
   }
 
