@@ -13,7 +13,8 @@ namespace bench {
 
 struct ProcessResources {
   int64_t rssKiB = 0;
-  int64_t heapKiB = 0;  // allocated and not freed, whatever the allocator keeps besides
+  int64_t trimmedRssKiB = 0;  // once the allocator gave back the freed memory it could
+  int64_t heapKiB = 0;        // allocated and not freed, whatever the allocator keeps besides
   int descriptors = 0;
   int threads = 0;
 };
@@ -47,16 +48,25 @@ inline int64_t HeapInUseKiB() {
   return static_cast<int64_t>((heap.uordblks + heap.hblkhd) / 1024);
 }
 
+// Trims the allocator (malloc_trim) between the two readings of the resident memory.
 inline ProcessResources MeasureProcess() {
-  return {StatusField("VmRSS"), HeapInUseKiB(), OpenDescriptors(),
-          static_cast<int>(StatusField("Threads"))};
+  ProcessResources resources;
+  resources.rssKiB = StatusField("VmRSS");
+  malloc_trim(0);
+  resources.trimmedRssKiB = StatusField("VmRSS");
+  resources.heapKiB = HeapInUseKiB();
+  resources.descriptors = OpenDescriptors();
+  resources.threads = static_cast<int>(StatusField("Threads"));
+  return resources;
 }
 
 inline void PrintResources(const char* when, const ProcessResources& resources) {
-  std::printf("  %-22s RSS %8.1f MiB  heap in use %8.1f MiB  descriptors %4d  threads %3d\n", when,
-              static_cast<double>(resources.rssKiB) / 1024.0,
-              static_cast<double>(resources.heapKiB) / 1024.0, resources.descriptors,
-              resources.threads);
+  std::printf(
+      "  %-22s RSS %6.1f MiB (trimmed %6.1f)  heap in use %6.1f MiB  descriptors %3d  "
+      "threads %3d\n",
+      when, static_cast<double>(resources.rssKiB) / 1024.0,
+      static_cast<double>(resources.trimmedRssKiB) / 1024.0,
+      static_cast<double>(resources.heapKiB) / 1024.0, resources.descriptors, resources.threads);
 }
 
 }  // namespace bench

@@ -2,11 +2,13 @@
 // preview on one open camera, each waiting for its first frame, then initialise/release cycles of
 // a camera that takes one snapshot each time. Resident memory, open descriptors and threads are
 // printed at the start of each phase, after its warm-up and at its end; the run fails (exit 1)
-// when the heap in use grew by more than 1 MiB, or descriptors or threads changed, between the
-// warm-up and the end, or a cycle failed. The resident memory is printed beside the heap: it also
-// holds freed blocks the allocator keeps for later, which is no leak (in our runs it grew in steps
-// of about one image buffer while the heap in use stayed flat). What the first cycles set up once
-// (the frame threads, the allocator's arenas) shows as the change from the start to the warm-up.
+// when the heap in use or the trimmed resident memory grew by more than 1 MiB, or descriptors or
+// threads changed, between the warm-up and the end, or a cycle failed. The resident memory as it
+// stands also holds freed blocks the allocator keeps for later (in our runs it grew in steps of
+// about one image buffer while the heap in use stayed flat), so each reading is taken twice:
+// as it stands and after malloc_trim has given back what the allocator could. What the first cycles
+// set up once (the frame threads, the allocator's arenas) shows as the change from the start to the
+// warm-up.
 //
 //   bench_soak_cycles [--start-stop 10000] [--init-release 1000] [--warm-up 500] [--clock-step 20]
 //
@@ -66,31 +68,28 @@ class PhaseRecord {
     ProcessResources end;
     Sample(("end, " + std::to_string(cycles) + " cycles").c_str(), end);
     const int64_t heapGrowth = end.heapKiB - m_warm.heapKiB;
-    const int64_t rssGrowth = end.rssKiB - m_warm.rssKiB;
+    const int64_t trimmedGrowth = end.trimmedRssKiB - m_warm.trimmedRssKiB;
     const bool held = m_failures == 0 && heapGrowth <= kAllowedGrowthKiB &&
-                      end.descriptors == m_warm.descriptors && end.threads == m_warm.threads;
-    std::printf(
-        "  since the start: RSS %+lld KiB, heap in use %+lld KiB, descriptors %+d, "
-        "threads %+d\n",
-        static_cast<long long>(end.rssKiB - m_start.rssKiB),
-        static_cast<long long>(end.heapKiB - m_start.heapKiB),
-        end.descriptors - m_start.descriptors, end.threads - m_start.threads);
-    std::printf(
-        "  since the warm-up: RSS %+lld KiB, heap in use %+lld KiB, descriptors %+d, "
-        "threads %+d; failed cycles %ld: %s\n",
-        static_cast<long long>(rssGrowth), static_cast<long long>(heapGrowth),
-        end.descriptors - m_warm.descriptors, end.threads - m_warm.threads, m_failures,
-        held ? "held" : "FAILED");
-    if (rssGrowth > kAllowedGrowthKiB && heapGrowth <= kAllowedGrowthKiB) {
-      std::printf(
-          "  (the resident memory grew with the heap in use flat: freed blocks the "
-          "allocator keeps)\n");
-    }
+                      trimmedGrowth <= kAllowedGrowthKiB && end.descriptors == m_warm.descriptors &&
+                      end.threads == m_warm.threads;
+    PrintChange("since the start", m_start, end);
+    PrintChange("since the warm-up", m_warm, end);
+    std::printf("  failed cycles %ld: %s\n", m_failures, held ? "held" : "FAILED");
     return held;
   }
 
  private:
   using ProcessResources = bench::ProcessResources;
+  static void PrintChange(const char* since, const ProcessResources& from,
+                          const ProcessResources& to) {
+    std::printf(
+        "  %s: RSS %+lld KiB (trimmed %+lld KiB), heap in use %+lld KiB, descriptors %+d, "
+        "threads %+d\n",
+        since, static_cast<long long>(to.rssKiB - from.rssKiB),
+        static_cast<long long>(to.trimmedRssKiB - from.trimmedRssKiB),
+        static_cast<long long>(to.heapKiB - from.heapKiB), to.descriptors - from.descriptors,
+        to.threads - from.threads);
+  }
   static void Sample(const char* when, ProcessResources& into) {
     into = bench::MeasureProcess();
     bench::PrintResources(when, into);
