@@ -136,6 +136,8 @@ void ScreenDialog::Add(const DialogControlView& view) {
   control->dialog = this;
   Control* c = control.get();
   GtkWidget* widget = nullptr;
+  // A control marked as a group's first starts a new group of radio buttons in its holder.
+  if (view.style & kWsGroup) radioGroups_[view.holder] = nullptr;
   if (view.kind == ControlKind::kRadioButton) {
     GSList*& group = radioGroups_[view.holder];
     widget = gtk_radio_button_new_with_mnemonic(group, Mnemonic(view.text).c_str());

@@ -53,7 +53,7 @@ class ScreenDialog {
   GtkWidget* window_ = nullptr;
   GtkWidget* fixed_ = nullptr;
   std::unordered_map<HWND, std::unique_ptr<Control>> controls_;
-  std::unordered_map<HWND, GSList*> radioGroups_;  // by holder: one group per dialog or page
+  std::unordered_map<HWND, GSList*> radioGroups_;  // by holder: the group being filled
   bool mirroring_ = false;  // widget signals during Mirror are the dialog's doing, not the user's
 };
 

@@ -1,7 +1,9 @@
 #include "platform/gtk/screen_window.h"
 
+#include <cairo-xlib.h>
 #include <gdk/gdkx.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -138,6 +140,21 @@ void ScreenWindow::ShowPicture(DisplayHost* host) {
   }
   if (!child_ || !gdk_window_is_visible(child_)) return;
   OnChildWindow([this] {
+    if (GDK_IS_X11_WINDOW(child_)) {
+      // Straight into the child's own X11 window: a drawing frame is only to be had for a window
+      // at the top of this program's window tree, which a child inside the program's own window
+      // (a GTK program embedding the preview) is not. One paint, so nothing half drawn is seen.
+      cairo_surface_t* target =
+          cairo_xlib_surface_create(GDK_WINDOW_XDISPLAY(child_), GDK_WINDOW_XID(child_),
+                                    GDK_VISUAL_XVISUAL(gdk_window_get_visual(child_)),
+                                    gdk_window_get_width(child_), gdk_window_get_height(child_));
+      cairo_t* cr = cairo_create(target);
+      Paint(cr);
+      cairo_destroy(cr);
+      cairo_surface_flush(target);
+      cairo_surface_destroy(target);
+      return;
+    }
     cairo_region_t* region = gdk_window_get_visible_region(child_);
     GdkDrawingContext* context = gdk_window_begin_draw_frame(child_, region);
     Paint(gdk_drawing_context_get_cairo_context(context));
@@ -147,11 +164,22 @@ void ScreenWindow::ShowPicture(DisplayHost* host) {
 }
 
 void ScreenWindow::Paint(cairo_t* cr) const {
+  // Black where no picture is (before the first, or beside one of an older size).
   cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_paint(cr);
-  if (!picture_) return;
+  if (!picture_) {
+    cairo_paint(cr);
+    return;
+  }
+  const int width = cairo_image_surface_get_width(picture_);
+  const int height = cairo_image_surface_get_height(picture_);
+  double left = 0, top = 0, right = 0, bottom = 0;
+  cairo_clip_extents(cr, &left, &top, &right, &bottom);
+  cairo_rectangle(cr, width, 0, std::max(right - width, 0.0), bottom);
+  cairo_rectangle(cr, 0, height, width, std::max(bottom - height, 0.0));
+  cairo_fill(cr);
   cairo_set_source_surface(cr, picture_, 0, 0);
-  cairo_paint(cr);
+  cairo_rectangle(cr, 0, 0, width, height);
+  cairo_fill(cr);
 }
 
 gboolean ScreenWindow::Draw(GtkWidget*, cairo_t* cr, gpointer self) {
