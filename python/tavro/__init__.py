@@ -277,6 +277,17 @@ class Filters:
         return low, high
 
 
+def _flag_property(read, write, what: str, doc: str) -> property:
+    """A camera property that is on or off, read and written by the two calls."""
+    def get(camera: "Camera") -> bool:
+        return bool(read(camera._live_handle()))
+
+    def set(camera: "Camera", on: bool) -> None:
+        camera._check(write(camera._live_handle(), int(bool(on))) == 1, f"setting {what}")
+
+    return property(get, set, doc=doc)
+
+
 class Camera:
     """A 518QX camera, released by close() or at the end of a with block (also when an
     exception leaves it).
@@ -407,25 +418,10 @@ class Camera:
     def gain(self, value: int) -> None:
         self.filters.global_gain = value
 
-    @property
-    def mirror_h(self) -> bool:
-        """Frames mirrored left to right."""
-        return bool(_core.mirror_h(self._live_handle()))
-
-    @mirror_h.setter
-    def mirror_h(self, on: bool) -> None:
-        self._check(_core.set_mirror_h(self._live_handle(), int(bool(on))) == 1,
-                    "setting the horizontal mirror")
-
-    @property
-    def mirror_v(self) -> bool:
-        """Frames mirrored top to bottom."""
-        return bool(_core.mirror_v(self._live_handle()))
-
-    @mirror_v.setter
-    def mirror_v(self, on: bool) -> None:
-        self._check(_core.set_mirror_v(self._live_handle(), int(bool(on))) == 1,
-                    "setting the vertical mirror")
+    mirror_h = _flag_property(_core.mirror_h, _core.set_mirror_h, "the horizontal mirror",
+                              "Frames mirrored left to right.")
+    mirror_v = _flag_property(_core.mirror_v, _core.set_mirror_v, "the vertical mirror",
+                              "Frames mirrored top to bottom.")
 
     @property
     def clock(self) -> int:
