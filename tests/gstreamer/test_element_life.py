@@ -2,6 +2,7 @@
 a stop and restart that release and reopen the camera."""
 import subprocess
 import sys
+import time
 
 import gi
 import pytest
@@ -43,7 +44,7 @@ def run_pipeline(pipeline, buffers):
 
 @pytest.fixture
 def pipeline():
-    pipeline = Gst.parse_launch("tavrosrc window-width=320 window-height=240 ! "
+    pipeline = Gst.parse_launch("tavrosrc name=camera window-width=320 window-height=240 ! "
                                 "appsink name=sink max-buffers=100 sync=false")
     yield pipeline
     pipeline.set_state(Gst.State.NULL)
@@ -55,7 +56,7 @@ def test_buffers_carry_increasing_pipeline_times_and_the_statistics_count(pipeli
     clock = pipeline.get_clock()
     running = clock.get_time() - pipeline.get_base_time()
     assert 0 <= stamps[0] < stamps[-1] <= running
-    stats = pipeline.get_by_name("tavrosrc0").get_property("stats")
+    stats = pipeline.get_by_name("camera").get_property("stats")
     assert stats.get_value("delivered") >= 20
     assert stats.get_value("lost") == 0
 
@@ -77,5 +78,19 @@ def test_a_camera_that_is_not_there_fails_the_start():
         message = pipeline.get_bus().timed_pop_filtered(5 * Gst.SECOND, Gst.MessageType.ERROR)
         assert message is not None
         assert "error 2" in message.parse_error()[1]
+    finally:
+        pipeline.set_state(Gst.State.NULL)
+
+
+def test_frames_that_downstream_did_not_take_in_time_are_counted_lost():
+    pipeline = Gst.parse_launch("tavrosrc name=camera window-width=320 window-height=240 ! "
+                                "appsink name=sink max-buffers=1 sync=false")
+    try:
+        run_pipeline(pipeline, 1)
+        # Nobody takes frames for a while: the element waits to push one, the camera goes on.
+        time.sleep(1.5)
+        run_pipeline(pipeline, 5)
+        stats = pipeline.get_by_name("camera").get_property("stats")
+        assert stats.get_value("lost") > 0
     finally:
         pipeline.set_state(Gst.State.NULL)

@@ -62,3 +62,9 @@ def test_a_closed_camera_is_refused(cam):
     cam.close()
     with pytest.raises(ValueError):
         cam.snap()
+
+
+def test_a_clock_mode_outside_zero_to_two_raises(cam):
+    with pytest.raises(tavro.TavroError) as failure:
+        cam.clock = 3
+    assert failure.value.code == 9

@@ -134,3 +134,12 @@ def test_save_with_a_format_and_an_unknown_extension(cam, scratch):
     cam.save(path, format="png")
     with open(path, "rb") as written:
         assert written.read(4) == b"\x89PNG"
+
+
+def test_the_clock_mode_is_stored_for_the_next_camera(cam):
+    assert cam.clock == 2
+    cam.clock = 1
+    with tavro.Camera() as next_camera:
+        assert next_camera.clock == 1
+        # The camera opened with the stored clock still takes pictures.
+        assert next_camera.snap() is not None
