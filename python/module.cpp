@@ -186,10 +186,12 @@ PYBIND11_MODULE(_core, m) {
   m.def(
       "camera_dialog", [](uint32_t handle) { return Tavro_SetCameraDlg(handle, nullptr); },
       Released());
-  m.def("analog_dialog", [](uint32_t handle) { return Tavro_SetAnalogDlg(handle, nullptr); },
-        Released());
-  m.def("image_dialog", [](uint32_t handle) { return Tavro_SetImageDlg(handle, nullptr); },
-        Released());
+  m.def(
+      "analog_dialog", [](uint32_t handle) { return Tavro_SetAnalogDlg(handle, nullptr); },
+      Released());
+  m.def(
+      "image_dialog", [](uint32_t handle) { return Tavro_SetImageDlg(handle, nullptr); },
+      Released());
   BindStream(m);
 
   m.attr("MSG_RECORD_DONE") = TAVRO_MSG_RECORD_DONE;
