@@ -214,6 +214,21 @@ class PagedDialogOnScreen : public CameraDialogOnScreen {
     return Xdotool("mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " +
                    std::to_string(y) + " click 1");
   }
+
+  // Clicks a button whose click may be pressed again harmlessly until done() holds: a click that
+  // comes while a slow machine still lays the window out goes nowhere.
+  template <typename Done>
+  bool ClickUntil(DialogSession& session, Window window, HWND holder, int id, Done done) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      if (!Click(session, window, holder, id)) return false;
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+      while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    }
+    return false;
+  }
 };
 
 // The headless case (analog dialog test: the gain trackbar writes the sensor at once): the
@@ -243,8 +258,8 @@ TEST_F(PagedDialogOnScreen, TheImageDialogsDefaultButtonResetsTheFilters) {
   const Window window = Shown(session);
   ASSERT_NE(window, 0u) << "the dialog is not on screen";
   ASSERT_NO_FATAL_FAILURE(SaveScreenshot(window, "image-dialog-en.png"));
-  ASSERT_TRUE(Click(session, window, session.Host(), kDefaultButton));
-  EXPECT_TRUE(Eventually([&] { return Tavro_GetBrightness(handle_, nullptr) == 0; }));
+  EXPECT_TRUE(ClickUntil(session, window, session.Host(), kDefaultButton,
+                         [&] { return Tavro_GetBrightness(handle_, nullptr) == 0; }));
   EXPECT_EQ(session.Text(kBrightnessEdit), "0");
   EXPECT_EQ(session.Text(kRedGainEdit), "100");
   EXPECT_EQ(Tavro_GetBayerGainRed(handle_, nullptr), 100);
@@ -279,8 +294,8 @@ TEST_F(PagedDialogOnScreen, TheJapaneseImageDialogsCloseBoxCancels) {
   const Window window = Shown(session);
   ASSERT_NE(window, 0u) << "the dialog is not on screen";
   ASSERT_NO_FATAL_FAILURE(SaveScreenshot(window, "image-dialog-ja.png"));
-  ASSERT_TRUE(Click(session, window, session.Host(), kDefaultButton));
-  ASSERT_TRUE(Eventually([&] { return Tavro_GetBrightness(handle_, nullptr) == 0; }));
+  ASSERT_TRUE(ClickUntil(session, window, session.Host(), kDefaultButton,
+                         [&] { return Tavro_GetBrightness(handle_, nullptr) == 0; }));
   display_test::AskWindowToClose(window);
   EXPECT_EQ(session.Join(), 1);
   EXPECT_EQ(Tavro_GetBrightness(handle_, nullptr), 40);

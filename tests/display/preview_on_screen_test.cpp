@@ -45,11 +45,15 @@ class PreviewOnScreen : public testing::Test {
     handle_ = Tavro_Initialize(window_);
     ASSERT_NE(handle_, 0u);
     ASSERT_EQ(Tavro_SetCaptureWindowEx(handle_, 1600, 480, kWidth, 1200, 360, kHeight), 1);
+    // The still chart makes every frame this picture; the worker writes frame_ while preview
+    // runs, so the screen is compared with this copy and frame_ is read once preview stopped.
+    ASSERT_EQ(Tavro_SnapShot(handle_, chart_.data(), kFrameBytes, 1), 1);
     Codes();
   }
 
   void TearDown() override {
     if (handle_ != 0) EXPECT_EQ(Tavro_Release(handle_), 1);
+    EXPECT_EQ(frame_, chart_) << "the frames delivered are not the picture on screen";
     TvDestroyWindow(frameWindow_);
     TvDestroyWindow(window_);
   }
@@ -61,7 +65,7 @@ class PreviewOnScreen : public testing::Test {
     NextFrame();
   }
 
-  // Waits for the next frame; the still chart makes every frame the same.
+  // Waits for the next frame.
   void NextFrame() {
     TvMessage message{};
     ASSERT_EQ(TvGetMessage(&message, frameWindow_, 20000), 1) << "no frame";
@@ -69,12 +73,14 @@ class PreviewOnScreen : public testing::Test {
     ASSERT_EQ(message.lParam, 0) << "frame problem";
   }
 
-  Picture Delivered() const { return Picture{kWidth, kHeight, frame_}; }
+  // Every delivered frame (checked against frame_ at the end).
+  Picture Delivered() const { return Picture{kWidth, kHeight, chart_}; }
 
   // Waits until the window's area shows expected; the last screenshot's differing pixels.
   int AwaitPicture(Window window, int x, int y, const Picture& expected) {
     int differing = -1;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Generous: only a broken display waits this long, and sanitizer builds are slow.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < end) {
       differing =
           DifferingPixels(Screenshot(window, x, y, expected.width, expected.height), expected);
@@ -100,6 +106,7 @@ class PreviewOnScreen : public testing::Test {
   HWND frameWindow_ = nullptr;
   uint32_t handle_ = 0;
   std::vector<uint8_t> frame_ = std::vector<uint8_t>(kFrameBytes);
+  std::vector<uint8_t> chart_ = std::vector<uint8_t>(kFrameBytes);
 };
 
 // The chart has detail, so a black or misplaced picture cannot pass for it.

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
+#include "support/isolation.h"
 #include "virtual_display.h"
 
 namespace {
@@ -30,11 +32,24 @@ bool HasDetail(const Picture& picture) {
 
 TEST(ViewerOnScreen, ShowsTheLivePictureInsideItsWindowAndEndsWithItsCloseBox) {
   ASSERT_NE(display_test::TestDisplay(), nullptr);
+  // Under the sanitizers the viewer, a process of its own, takes the same suppressions.
+  const auto options = [](const char* variable, const char* name, const char* suppressions) {
+    const std::string path = tavro::test::ProcessTempDir() + "/" + name;
+    std::ofstream(path) << suppressions;
+    const char* given = std::getenv(variable);
+    return std::string(given ? given : "") + (given ? ":" : "") + "suppressions=" + path;
+  };
+  const std::string tsanOptions =
+      options("TSAN_OPTIONS", "toolkit-races.supp", display_test::ToolkitRaceSuppressions());
+  const std::string lsanOptions =
+      options("LSAN_OPTIONS", "toolkit-leaks.supp", display_test::ToolkitLeakSuppressions());
   const pid_t viewer = fork();
   ASSERT_GE(viewer, 0);
   if (viewer == 0) {
     setenv("TAVRO_DRIVER", "sim", 1);
     setenv("TAVRO_SIM_RATE", "max", 1);
+    setenv("TSAN_OPTIONS", tsanOptions.c_str(), 1);
+    setenv("LSAN_OPTIONS", lsanOptions.c_str(), 1);
     execl(TAVRO_VIEWER_FILE, TAVRO_VIEWER_FILE, static_cast<char*>(nullptr));
     _exit(127);
   }

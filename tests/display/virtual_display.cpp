@@ -236,7 +236,49 @@ void AskWindowToClose(Window window) {
 // GTK and the libraries below it keep their process-wide caches until exit; under the leak
 // checker those are not this project's leaks.
 extern "C" const char* __lsan_default_suppressions() {
+  return display_test::ToolkitLeakSuppressions();
+}
+
+namespace display_test {
+
+// The same libraries synchronise their threads in ways ThreadSanitizer does not see (they are
+// not built with it): what they do inside themselves is theirs to answer for. Races in this
+// project's code, even when GTK calls it, are still reported.
+const char* ToolkitLeakSuppressions() {
   return "leak:libgtk-3.so\nleak:libgdk-3.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\n"
          "leak:libgio-2.0.so\nleak:libfontconfig.so\nleak:libpango\nleak:libcairo.so\n"
-         "leak:libX11.so\nleak:libatk\nleak:libharfbuzz.so\nleak:libgdk_pixbuf\n";
+         "leak:libX11.so\nleak:libatk\nleak:libharfbuzz.so\nleak:libgdk_pixbuf\n"
+         "leak:libdbus-1.so\nleak:libxml2.so\nleak:libfreetype.so\nleak:libexpat.so\n"
+         "leak:libxcb\nleak:libXi.so\nleak:libgmodule\nleak:libGLX\nleak:libEGL\nleak:librsvg\n"
+         "leak:libepoxy\nleak:libXrandr\nleak:libXcursor\n";
+}
+
+const char* ToolkitRaceSuppressions() {
+  return "called_from_lib:libfontconfig.so\ncalled_from_lib:libglib-2.0.so\n"
+         "called_from_lib:libgobject-2.0.so\ncalled_from_lib:libgio-2.0.so\n"
+         "called_from_lib:libgtk-3.so\ncalled_from_lib:libgdk-3.so\ncalled_from_lib:libpango-1.0."
+         "so\n"
+         "called_from_lib:libpangoft2-1.0.so\ncalled_from_lib:libpangocairo-1.0.so\n"
+         "called_from_lib:libcairo.so\ncalled_from_lib:libharfbuzz.so\ncalled_from_lib:libX11.so\n"
+         "called_from_lib:libxcb.so\ncalled_from_lib:libfreetype.so\ncalled_from_lib:libpixman-1."
+         "so\n"
+         "called_from_lib:libgdk_pixbuf-2.0.so\ncalled_from_lib:libatk-1.0.so\n"
+         "called_from_lib:libatk-bridge-2.0.so\ncalled_from_lib:libdbus-1.so\n"
+         "called_from_lib:libepoxy.so\ncalled_from_lib:libXext.so\ncalled_from_lib:libXi.so\n"
+         "called_from_lib:libXrandr.so\ncalled_from_lib:libXcursor.so\n"
+         "called_from_lib:libXinerama.so\ncalled_from_lib:libXfixes.so\n"
+         "called_from_lib:libXdamage.so\ncalled_from_lib:libXcomposite.so\n"
+         "called_from_lib:libXrender.so\nmutex:libX*\nmutex:libxcb*\nmutex:libglib-2.0.so\n"
+         "mutex:libfontconfig.so\nmutex:libgdk-3.so\nmutex:libgtk-3.so\nmutex:libGL*\nmutex:libEGL*"
+         "\n"
+         "called_from_lib:libGLX.so\ncalled_from_lib:libGLdispatch.so\ncalled_from_lib:libEGL.so\n"
+         "called_from_lib:libxml2.so\ncalled_from_lib:librsvg-2.so\ncalled_from_lib:libgmodule-2.0."
+         "so\n"
+         "mutex:libxml2*\nmutex:librsvg*\n";
+}
+
+}  // namespace display_test
+
+extern "C" const char* __tsan_default_suppressions() {
+  return display_test::ToolkitRaceSuppressions();
 }

@@ -39,6 +39,11 @@ bool WritePng(const Picture& picture, const std::string& path);
 Window FindWindowTitled(const std::string& title);
 // Waits up to timeoutMs for the window titled title to appear; 0 when it does not.
 Window WaitForWindowTitled(const std::string& title, int timeoutMs = 10000);
+// The sanitizers' suppressions for the toolkit's own libraries (not built with them), for this
+// process and for programs it starts (LSAN_OPTIONS and TSAN_OPTIONS suppressions=FILE).
+const char* ToolkitLeakSuppressions();
+const char* ToolkitRaceSuppressions();
+
 // Closes a top-level window as a window manager does for its close box.
 void AskWindowToClose(Window window);
 

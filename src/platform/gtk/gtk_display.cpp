@@ -51,7 +51,9 @@ GtkDisplay* GtkDisplay::Open(DisplayHost* host, std::string* reason) {
     *reason = result.get();
     if (!reason->empty()) return nullptr;
   }
-  return new GtkDisplay(host);
+  auto* display = new GtkDisplay(host);
+  display->made_.store(true, std::memory_order_release);
+  return display;
 }
 
 void GtkDisplay::Wake() {
@@ -68,6 +70,7 @@ void GtkDisplay::Post(std::function<void()> task) {
 
 gboolean GtkDisplay::RunPosted(gpointer self) {
   auto* display = static_cast<GtkDisplay*>(self);
+  display->made_.load(std::memory_order_acquire);
   std::vector<std::function<void()>> tasks;
   {
     std::lock_guard lock(display->mutex_);
@@ -86,24 +89,27 @@ void GtkDisplay::RunAndWait(std::function<void()> task) {
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
+    std::atomic<bool> made{false};  // as made_: the GTK thread's way to see the call whole
   };
-  auto call = std::make_shared<Call>();
-  call->task = std::move(task);
+  // Lives here until the GTK thread has run it: this thread waits for that.
+  Call call;
+  call.task = std::move(task);
+  call.made.store(true, std::memory_order_release);
   // Runs at once when this thread owns the main context or nobody does.
   g_main_context_invoke_full(
       nullptr, G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
-        auto* call = static_cast<std::shared_ptr<Call>*>(data);
-        (*call)->task();
-        std::lock_guard lock((*call)->mutex);
-        (*call)->done = true;
-        (*call)->finished.notify_all();
+        auto* call = static_cast<Call*>(data);
+        call->made.load(std::memory_order_acquire);
+        call->task();
+        std::lock_guard lock(call->mutex);
+        call->done = true;
+        call->finished.notify_all();
         return G_SOURCE_REMOVE;
       },
-      new std::shared_ptr<Call>(call),
-      [](gpointer data) { delete static_cast<std::shared_ptr<Call>*>(data); });
-  std::unique_lock lock(call->mutex);
-  call->finished.wait(lock, [&] { return call->done; });
+      &call, nullptr);
+  std::unique_lock lock(call.mutex);
+  call.finished.wait(lock, [&] { return call.done; });
 }
 
 void GtkDisplay::ShowNewPictures() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <gtk/gtk.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -51,6 +52,10 @@ class GtkDisplay final : public DisplayBackend {
   GdkWindow* ParentOf(HWND parent);
 
   DisplayHost* const host_;
+  // Set once the backend is made. GLib hands work to the GTK thread in a way ThreadSanitizer
+  // cannot see; the GTK thread reads this first, so what the making thread wrote is seen to
+  // come before (release here, acquire there).
+  std::atomic<bool> made_{false};
 
   // mutex_ guards tasks_, drawn_, changedDialogs_ and wakePending_: any thread adds, the GTK
   // thread takes.
