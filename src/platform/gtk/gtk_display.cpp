@@ -79,6 +79,12 @@ gboolean GtkDisplay::RunPosted(gpointer self) {
   }
   for (auto& task : tasks) task();
   display->UpdateChangedDialogs();
+  return G_SOURCE_REMOVE;
+}
+
+gboolean GtkDisplay::ShowPosted(gpointer self) {
+  auto* display = static_cast<GtkDisplay*>(self);
+  display->made_.load(std::memory_order_acquire);
   display->ShowNewPictures();
   return G_SOURCE_REMOVE;
 }
@@ -117,6 +123,7 @@ void GtkDisplay::ShowNewPictures() {
   {
     std::lock_guard lock(mutex_);
     drawn.swap(drawn_);
+    picturesPending_ = false;
   }
   for (const HWND window : drawn) {
     if (ScreenWindow* screen = Find(window)) screen->ShowPicture(host_);
@@ -164,10 +171,16 @@ void GtkDisplay::WindowShown(HWND window, bool shown) {
   });
 }
 
+// A screen shows at most about 60 pictures a second: the newest of those drawn meanwhile is
+// taken then, so a camera delivering faster costs the display no more than that.
+constexpr guint kPictureIntervalMs = 16;
+
 void GtkDisplay::SurfaceDrawn(HWND window) {
   std::lock_guard lock(mutex_);
   drawn_.insert(window);
-  Wake();
+  if (picturesPending_) return;
+  picturesPending_ = true;
+  g_timeout_add_full(G_PRIORITY_DEFAULT, kPictureIntervalMs, ShowPosted, this, nullptr);
 }
 
 void GtkDisplay::UpdateChangedDialogs() {

@@ -44,6 +44,7 @@ class GtkDisplay final : public DisplayBackend {
   // runs the main context).
   void RunAndWait(std::function<void()> task);
   static gboolean RunPosted(gpointer self);
+  static gboolean ShowPosted(gpointer self);
   void ShowNewPictures();
   void UpdateChangedDialogs();
   void Wake();  // with mutex_ held
@@ -57,13 +58,14 @@ class GtkDisplay final : public DisplayBackend {
   // come before (release here, acquire there).
   std::atomic<bool> made_{false};
 
-  // mutex_ guards tasks_, drawn_, changedDialogs_ and wakePending_: any thread adds, the GTK
-  // thread takes.
+  // mutex_ guards tasks_, drawn_, changedDialogs_, wakePending_ and picturesPending_: any thread
+  // adds, the GTK thread takes.
   std::mutex mutex_;
   std::vector<std::function<void()>> tasks_;
   std::unordered_set<HWND> drawn_;  // windows with a picture newer than the one on screen
   std::unordered_set<HWND> changedDialogs_;
   bool wakePending_ = false;
+  bool picturesPending_ = false;  // a showing of the newest pictures is scheduled
 
   // GTK thread only.
   std::unordered_map<HWND, std::unique_ptr<ScreenWindow>> windows_;
