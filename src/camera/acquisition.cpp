@@ -35,9 +35,9 @@ Acquisition::Acquisition(CameraDevice& device, VideoFormat& format, CaptureWindo
 
 int Acquisition::PrepareAcquisition() {
   const int device = Driver()->GetDeviceIndex();
-  // A device held in the shared table is being previewed by some camera object, of this
+  // A device held in the shared table is being previewed by some other camera object, of this
   // application or another.
-  if (!Driver()->IsDevicePresent(device) || m_device.IsDeviceSlotHeld(device)) {
+  if (!Driver()->IsDevicePresent(device) || m_device.IsDeviceSlotHeldElsewhere(device)) {
     m_errors.Report(ErrDeviceUnavailable);
     return 0;
   }
@@ -105,7 +105,10 @@ void Acquisition::JoinWorker() {
 int Acquisition::StartPreview() {
   if (!m_device.HasDriverElseReport()) return 0;
   if (m_nMode == kModePreview) return 1;
-  if (m_nMode != kModeIdle || !PrepareAcquisition()) {
+  // The device is claimed before anything touches it, in one atomic step of the shared table: of
+  // two starts at the same moment, in any processes, exactly one goes on.
+  if (m_nMode != kModeIdle || !ClaimDevice() || !PrepareAcquisition()) {
+    m_device.ReleaseDeviceSlot();
     m_errors.Report(ErrNotAvailable);
     return 0;
   }
@@ -121,8 +124,13 @@ int Acquisition::StartPreview() {
     return 0;
   }
   m_nMode = kModePreview;
-  m_device.ClaimDeviceSlot(Driver()->GetDeviceIndex());
   return 1;
+}
+
+bool Acquisition::ClaimDevice() {
+  if (m_device.ClaimDeviceSlot(Driver()->GetDeviceIndex())) return true;
+  m_errors.Report(ErrDeviceUnavailable);
+  return false;
 }
 
 int Acquisition::StopPreview() {
@@ -138,8 +146,9 @@ int Acquisition::StopPreview() {
   if (mode != kModeIdle) {
     Driver()->SetTriggerMode(0);
     Driver()->StopTransfer();
-    m_device.ReleaseDeviceSlot(Driver()->GetDeviceIndex());
   }
+  // Also after a start that failed once it had claimed the device.
+  m_device.ReleaseDeviceSlot();
   JoinWorker();
   // The cancel holds for every shot until the handle is closed.
   if (mode == kModeTrigger) Driver()->CloseShotHandle();

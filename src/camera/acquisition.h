@@ -108,6 +108,9 @@ class Acquisition {
   // Starts the worker with a fresh done event; false, with nothing left behind, when the event
   // or the thread cannot be made.
   bool StartWorker();
+  // Claims the driver's device in the shared table; false with code 2 reported when another
+  // camera holds it.
+  bool ClaimDevice();
   // PrepareAcquisition, then the sensor in trigger mode with the default trigger wait.
   bool PrepareTrigger();
   void JoinWorker();

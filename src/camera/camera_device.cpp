@@ -20,7 +20,7 @@ bool CameraDevice::CreateDriver() {
 }
 
 void CameraDevice::Close() {
-  if (m_pDriver) ReleaseDeviceSlot(m_pDriver->GetDeviceIndex());
+  ReleaseDeviceSlot();
   m_pDriver.reset();
   m_sharedMem.Close();
 }
@@ -37,16 +37,28 @@ bool CameraDevice::HasDriverElsePost() {
   return false;
 }
 
-void CameraDevice::ClaimDeviceSlot(int device) {
-  CDeviceTable(m_sharedMem).Claim(device, m_errors.AppWindow());
+bool CameraDevice::ClaimDeviceSlot(int device) {
+  if (m_nClaimedDevice == device) return true;
+  ReleaseDeviceSlot();
+  if (!CDeviceTable(m_sharedMem).Claim(device, m_errors.AppWindow())) return false;
+  m_nClaimedDevice = device;
+  m_hClaimWindow = m_errors.AppWindow();
+  return true;
 }
 
-void CameraDevice::ReleaseDeviceSlot(int device) {
-  CDeviceTable(m_sharedMem).Release(device, m_errors.AppWindow());
+void CameraDevice::ReleaseDeviceSlot() {
+  if (m_nClaimedDevice < 0) return;
+  CDeviceTable(m_sharedMem).Release(m_nClaimedDevice, m_hClaimWindow);
+  m_nClaimedDevice = -1;
+  m_hClaimWindow = nullptr;
 }
 
 bool CameraDevice::IsDeviceSlotHeld(int device) const {
   return CDeviceTable(m_sharedMem).Held(device);
+}
+
+bool CameraDevice::IsDeviceSlotHeldElsewhere(int device) const {
+  return device != m_nClaimedDevice && IsDeviceSlotHeld(device);
 }
 
 }  // namespace camera

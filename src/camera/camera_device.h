@@ -13,8 +13,9 @@ namespace camera {
 //
 // Threads: m_pDriver is made by Init before any worker exists and freed by Close after every
 // worker is joined; in between the pointer is only read, from any thread, and the driver itself
-// takes concurrent callers. m_sharedMem is mapped by Init and unmapped by Close likewise; the
-// slots in it are written only by the application thread that starts or stops acquisition.
+// takes concurrent callers. m_sharedMem is mapped by Init and unmapped by Close likewise; this
+// camera's claim (m_nClaimedDevice, m_hClaimWindow) is made and given up only by the application
+// thread that starts or stops acquisition, under the camera's operation lock, or by Close.
 class CameraDevice {
  public:
   explicit CameraDevice(ErrorReporter& errors);
@@ -37,11 +38,17 @@ class CameraDevice {
   bool HasDriverElseReport();
   bool HasDriverElsePost();
 
-  // This model's device n in the shared table, claimed for the application window. Without a
-  // table they do nothing and held is false.
-  void ClaimDeviceSlot(int device);
-  void ReleaseDeviceSlot(int device);
+  // This model's device n in the shared table, claimed for the application window (which may be
+  // null). true when this camera holds it now: it took the slot, or had it already. Without a
+  // table nothing is claimed and the result is false.
+  bool ClaimDeviceSlot(int device);
+  // Gives up this camera's claim, if it has one; a slot claimed by another camera, of this
+  // process or another, is left alone.
+  void ReleaseDeviceSlot();
+  // Held by any camera of any process that still runs.
   bool IsDeviceSlotHeld(int device) const;
+  // Held, but not by this camera.
+  bool IsDeviceSlotHeldElsewhere(int device) const;
 
  private:
   friend struct CameraDeviceTestPeer;
@@ -49,6 +56,8 @@ class CameraDevice {
   ErrorReporter& m_errors;
   CSharedMemory m_sharedMem;
   std::unique_ptr<CTavro518QXRQTSdk> m_pDriver;
+  int m_nClaimedDevice = -1;  // the device this camera holds in the table, -1 for none
+  HWND m_hClaimWindow = nullptr;
 };
 
 }  // namespace camera

@@ -11,8 +11,8 @@ namespace camera {
 // One slot of the shared device table, little-endian, as every process that loads the library
 // sees it.
 struct DEVICESLOT {
-  uint64_t qwOwner;        // application window of the camera holding the device; 0 when free
-  uint64_t qwOwnerModule;  // process id of the holder
+  uint64_t qwOwner;        // application window of the camera holding the device (may be 0)
+  uint64_t qwOwnerModule;  // process id of the holder, 0 when free: the claim itself
   uint64_t qwReserved;     // written 0; a slot with anything else here is never released
   char szModule[128];      // kHeldModuleName while held, empty when released
 };
@@ -34,11 +34,16 @@ class CDeviceTable {
 
   explicit CDeviceTable(const CSharedMemory& memory);
 
-  // Without a view, or for a device outside 0..31, these do nothing and Held is false.
-  void Claim(int device, HWND owner);
+  // Without a view, or for a device outside 0..31, these do nothing, Claim and Held are false.
+  //
+  // A claim is one compare-and-swap of the holder's process id into a slot that is free or whose
+  // holder has ended, so of any number of claimants in any processes exactly one gets the slot,
+  // whatever their windows. The other fields are written after it and cleared before the release
+  // gives it up. true when this call took the slot.
+  bool Claim(int device, HWND owner);
   // Only the holder (same window, same process, reserved 0) frees a slot.
   void Release(int device, HWND owner);
-  // A slot counts as held while its owner is set and the process that claimed it still runs.
+  // A slot counts as held while the process that claimed it still runs.
   bool Held(int device) const;
 
  private:

@@ -141,7 +141,7 @@ TEST_F(InitWithDriver, AnInvalidCaptureWindowReportsSevenAndFallsBackToTheSensor
 TEST_F(InitWithDriver, DestructionReleasesTheDeviceSlot) {
   ASSERT_EQ(camera->Init(window.get()), 1);
   const int device = camera->Driver()->GetDeviceIndex();
-  CTavroTestPeer::Device(*camera).ClaimDeviceSlot(device);
+  ASSERT_TRUE(CTavroTestPeer::Device(*camera).ClaimDeviceSlot(device));
   CSharedMemory observer;
   ASSERT_EQ(camera::CDeviceTable::Open(observer), 1);
   ASSERT_TRUE(camera::CDeviceTable(observer).Held(device));
