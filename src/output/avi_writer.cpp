@@ -134,9 +134,15 @@ int AviWriter::WriteAviFrame(const AviFrameRows& rows) {
   } else {
     written = m_file.WriteRuns(rows.first, rows.step, m_dwRowBytes, m_nHeight) && written;
   }
+  if (!written) {
+    // The file ends after the last whole frame again, for the index to follow it.
+    m_index.pop_back();
+    m_file.TruncateTo(kChunkHeaderBytes + m_dwRiffSize);
+    return 0;
+  }
   m_dwRiffSize += sizeof chunk + m_dwFrameBytes;
   m_dwMovieListSize += sizeof chunk + m_dwFrameBytes;
-  return written ? 1 : 0;
+  return 1;
 }
 
 bool AviWriter::PatchHeader(uint32_t rate) {

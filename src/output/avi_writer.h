@@ -39,8 +39,9 @@ class AviWriter {
   // positive, one frame would not fit the size limit, or the file cannot be opened and written.
   int BeginAviFile(const char* name, int width, int height);
   // Appends one frame of FrameBytes() bytes. 1; 0 with nothing written when no file is open or
-  // the frame would not fit the size limit (see IsFull); 0 also when the write failed, which
-  // leaves the file incomplete (FinishAviFile then returns 0 as well).
+  // the frame would not fit the size limit (see IsFull); 0 also when the write failed: the part
+  // of the frame that reached the file is cut off again and the frame is not counted, so the
+  // file can still be finished with the frames written whole (FinishAviFile then returns 0).
   int WriteAviFrame(const uint8_t* frame);
   // The same for a frame given by its rows, each 3 x width bytes rounded up to a multiple of 4.
   int WriteAviFrame(const AviFrameRows& rows);

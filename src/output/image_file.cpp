@@ -8,6 +8,7 @@
 #include "output/output_file.h"
 #include "output/png_file.h"
 #include "output/tiff_file.h"
+#include "platform/file/file_replacement.h"
 
 namespace {
 
@@ -52,25 +53,32 @@ int JpegQuality(int32_t format) {
   }
 }
 
+int WriteInFormat(const char* name, const CDibImage& image, int32_t format) {
+  switch (format) {
+    case output::kImageFileBmp:
+      return WriteBmpFile(image, name);
+    case output::kImageFileRaw:
+      return SaveRaw(name, image);
+    case output::kImageFileJpeg100:
+    case output::kImageFileJpeg70:
+    case output::kImageFileJpeg20:
+      return WriteJpegFile(name, image, JpegQuality(format), true);
+    case output::kImageFilePng:
+      return SavePng(name, image);
+    case output::kImageFileTiff:
+      return WriteTiffFile(name, image);
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
 int WriteImageFile(const char* name, const CDibImage* image, int32_t format,
                    [[maybe_unused]] int significantBits) {
   if (!image || !image->Bits() || !output::IsImageDepth(image->BitCount())) return 0;
-  switch (format) {
-    case output::kImageFileBmp:
-      return WriteBmpFile(*image, name);
-    case output::kImageFileRaw:
-      return SaveRaw(name, *image);
-    case output::kImageFileJpeg100:
-    case output::kImageFileJpeg70:
-    case output::kImageFileJpeg20:
-      return WriteJpegFile(name, *image, JpegQuality(format), true);
-    case output::kImageFilePng:
-      return SavePng(name, *image);
-    case output::kImageFileTiff:
-      return WriteTiffFile(name, *image);
-    default:
-      return 0;
-  }
+  if (format < output::kImageFileBmp || format > output::kImageFileTiff) return 0;
+  tv::FileReplacement file(name);
+  if (file.WriteName() == nullptr) return 0;
+  return file.Commit(WriteInFormat(file.WriteName(), *image, format) == 1) ? 1 : 0;
 }

@@ -19,9 +19,11 @@ enum ImageFileFormat : int32_t {
 }  // namespace output
 
 // Saves image (8, 16, 24, 32, 48 or 64 bits per pixel; stored row 0 is the top of the picture)
-// as name in the given format, creating the file or truncating an existing one. 1 on success;
-// 0 for a null or empty image, another depth, an unknown format code (negative ones included) or
-// when the file cannot be written whole. A failed save may leave a partly written file behind.
+// as name in the given format, replacing an existing file. 1 on success; 0 for a null or empty
+// image, another depth, an unknown format code (negative ones included), a file another handle
+// holds, or when the file cannot be written whole. The file is written under a temporary name
+// beside name and takes name only once whole (tv::FileReplacement): a failed save leaves no
+// partial file behind, and an existing file as it was.
 // significantBits is the sample width of 16-bit channels; the conversions are those of the
 // camera's 10-bit samples (taken to 8 bits by >> 2, spread over 16 bits by << 6).
 int WriteImageFile(const char* name, const CDibImage* image, int32_t format, int significantBits);

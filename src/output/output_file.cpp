@@ -23,6 +23,8 @@ bool OutputFile::WriteAt(uint64_t offset, const void* data, std::size_t bytes) {
   return !m_bWriteFailed;
 }
 
+bool OutputFile::TruncateTo(uint64_t size) { return m_file.TruncateTo(size); }
+
 bool OutputFile::Close() {
   if (!m_file.IsOpen()) return false;
   const bool closed = m_file.Close();

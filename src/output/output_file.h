@@ -20,6 +20,8 @@ class OutputFile {
   bool WriteRuns(const uint8_t* first, std::ptrdiff_t step, std::size_t runBytes, int count);
   // Overwrites bytes at offset, leaving the append position where it is; false as Write.
   bool WriteAt(uint64_t offset, const void* data, std::size_t bytes);
+  // Cuts the file back to size bytes and appends from there on. A failed write stays remembered.
+  bool TruncateTo(uint64_t size);
   // Closes the file; true when it was open, every write since Open succeeded and the system
   // closed the file cleanly. The destructor closes a file still open.
   bool Close();

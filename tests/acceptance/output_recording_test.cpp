@@ -2,6 +2,7 @@
 // every colour mode, recordings stopped before their time, names, refusals and failed starts.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
@@ -315,6 +316,53 @@ TEST(KilledRecording, LeavesAFileReadableUpToItsLastSecond) {
   const uint32_t frames = static_cast<uint32_t>(std::stoul(stream["nb_read_frames"]));
   // Frames written after the last update may be read as well.
   EXPECT_GE(frames, counted) << "every frame the header counts is decoded";
+}
+
+}  // namespace
+
+namespace {
+
+// A disk that fills during the recording (here the process's file size limit, room for the
+// header and three and a half frames): the recording stops at the frame that could not be
+// written, the file is finished with the frames written whole and its header counts just those,
+// and the failure is reported with 12, recorded, posted and in the end message.
+TEST(RecordingOnAFullDisk, EndsWithTheFramesWrittenAndReportsTwelve) {
+  const std::string path = output_acceptance::TestFilePath(".avi");
+  int frames[2] = {-1, -1};  // the end message's frames and code, from the child
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const int child = tavro::test::RunInChild([&path, &report] {
+    tv::camsim::Configure(acquisition_test::ChartCamera());
+    const HWND window = TvCreateMessageWindow();
+    const uint32_t camera = Tavro_Initialize(window);
+    if (camera == 0 || acquisition_test::SetChartWindow(camera) != 1) return 10;
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{
+        output_acceptance::kAviHeaderBytes + 7 * output_acceptance::kAviChunkBytes / 2,
+        RLIM_INFINITY};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 11;
+    if (Tavro_Record(camera, path.c_str(), kLongMs, 0) != 1) return 12;
+    std::vector<int32_t> posted;
+    TvMessage message{};
+    while (TvGetMessage(&message, window, 30000) == 1 && message.message != TAVRO_MSG_RECORD_DONE) {
+      if (message.message == TAVRO_MSG_ERROR)
+        posted.push_back(static_cast<int32_t>(message.lParam));
+    }
+    if (message.message != TAVRO_MSG_RECORD_DONE) return 1;
+    if (posted != std::vector<int32_t>{ErrFile}) return 2;
+    if (Tavro_GetLastError(camera) != ErrFile || Tavro_GetLastError(camera) != 0) return 3;
+    const int done[2] = {static_cast<int>(message.wParam), static_cast<int>(message.lParam)};
+    if (write(report[1], done, sizeof done) != sizeof done) return 4;
+    Tavro_Release(camera);
+    return 0;
+  });
+  close(report[1]);
+  EXPECT_EQ(read(report[0], frames, sizeof frames), static_cast<ssize_t>(sizeof frames));
+  close(report[0]);
+  ASSERT_EQ(child, 0);
+  EXPECT_EQ(frames[0], 3) << "frames in the end message";
+  EXPECT_EQ(frames[1], ErrFile);
+  EXPECT_EQ(CompleteAviFrames(path), 3);
 }
 
 }  // namespace

@@ -2,14 +2,18 @@
 // what the codes are, and that every format reads back (the formats' own details are the
 // output tests').
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "output_fixture.h"
+#include "platform/child_process.h"
 
 namespace {
 
@@ -196,6 +200,46 @@ TEST_F(StillImages, WideNamesConvertStrictlyIntoTenTwentyFourBytes) {
   const std::u16string tooLong = fits + u"a";
   EXPECT_EQ(Tavro_SaveImageW(handle, tooLong.c_str(), kRaw), 0);
   EXPECT_EQ(Codes(), std::vector<int32_t>{ErrNotAvailable});
+}
+
+// A disk that fills while the file is written (here the process's file size limit): the save
+// returns 0 with no code, as any failed write does, and leaves the folder as it was, an earlier
+// file of the name included.
+TEST(StillImagesOnAFullDisk, FailWithoutLeavingAPartialFile) {
+  const std::string folder = output_acceptance::TestFilePath(".d");
+  std::filesystem::create_directories(folder);
+  const std::string old(3 * kColourFrame, 'x');
+  for (const int32_t format : {0, 1, 2, 5, 6}) {
+    for (const bool existing : {false, true}) {
+      const std::string path = folder + "/picture";
+      std::filesystem::remove(path);
+      if (existing) std::ofstream(path, std::ios::binary) << old;
+      const int child = tavro::test::RunInChild([&path, format] {
+        tv::camsim::Configure(acquisition_test::ChartCamera());
+        const uint32_t camera = Tavro_Initialize(nullptr);
+        if (camera == 0 || acquisition_test::SetChartWindow(camera) != 1 ||
+            Tavro_SnapShot(camera, nullptr, 0, 1) != 1 || Tavro_GetLastError(camera) != 0) {
+          return 10;
+        }
+        // Room for less than any format's headers; past it a write fails instead of raising a
+        // signal.
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64, RLIM_INFINITY};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 11;
+        if (Tavro_SaveImage(camera, path.c_str(), format) != 0) return 1;
+        if (Tavro_GetLastError(camera) != 0) return 2;
+        return 0;
+      });
+      EXPECT_EQ(child, 0) << "format " << format << (existing ? " over a file" : "");
+      std::vector<std::string> left;
+      for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        left.push_back(entry.path().filename().string());
+      }
+      EXPECT_EQ(left, existing ? std::vector<std::string>{"picture"} : std::vector<std::string>{})
+          << "format " << format;
+      if (existing) EXPECT_EQ(ReadBytes(path), std::vector<uint8_t>(old.begin(), old.end()));
+    }
+  }
 }
 
 TEST(StillImagesWithoutCamera, AnUnknownHandleSavesNothing) {

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -43,6 +44,26 @@ TEST_F(ConfigFile, FileThatCannotBeOpenedFailsWithoutACode) {
   EXPECT_EQ(Tavro_LoadConfigFileA(camera.handle(), missing.c_str()), 0);
   EXPECT_EQ(Tavro_LoadConfigFileA(camera.handle(), tavro::test::ProcessTempDir().c_str()), 0);
   EXPECT_EQ(Tavro_LoadConfigFileA(camera.handle(), nullptr), 0);
+  EXPECT_EQ(camera.Codes(), std::vector<int32_t>{});
+}
+
+// A FIFO with no writer would keep an open waiting for ever; it, a device and a directory are
+// refused at once, without a code, like a file that cannot be opened. The loads run in a child
+// that an alarm ends should one of them wait.
+TEST_F(ConfigFile, NamesThatAreNoRegularFileAreRefusedAtOnce) {
+  const std::string fifo = tavro::test::ProcessTempDir() + "/config.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const uint32_t handle = camera.handle();
+  const int child = tavro::test::RunInChild([&fifo, handle] {
+    alarm(20);
+    for (const std::string& name :
+         {fifo, std::string("/dev/zero"), tavro::test::ProcessTempDir()}) {
+      if (Tavro_LoadConfigFileA(handle, name.c_str()) != 0) return 1;
+    }
+    return Tavro_GetLastError(handle) == 0 ? 0 : 2;
+  });
+  EXPECT_EQ(child, 0);
+  unlink(fifo.c_str());
   EXPECT_EQ(camera.Codes(), std::vector<int32_t>{});
 }
 

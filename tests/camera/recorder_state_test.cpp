@@ -220,7 +220,8 @@ TEST_F(RecorderState, TheHeaderKeepsUpWithTheFramesWhileRecording) {
 }
 
 // A file that stops growing (here the process's file size limit) ends the recording at the
-// frame that could not be written, and the file is reported not whole.
+// frame that could not be written, and the file is reported not whole; what reached it is a
+// finished file of the frames written whole, its header counting just those.
 TEST_F(RecorderState, AFailedWriteEndsTheRecording) {
   const std::string target = path;
   const int result = tavro::test::RunInChild([&] {
@@ -236,6 +237,7 @@ TEST_F(RecorderState, AFailedWriteEndsTheRecording) {
     return state.Finish() == 0 ? 0 : 3;
   });
   EXPECT_EQ(result, 0);
+  ExpectFinishedFile(ReadBytes(target), 2);
 }
 
 }  // namespace

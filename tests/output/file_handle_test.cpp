@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -73,6 +75,16 @@ TEST(FileHandle, AHeldFileCannotBeOpenedAgain) {
   EXPECT_FALSE(FileHandle::OpenForReading(path.c_str()).IsOpen());
   writer.Close();
   EXPECT_TRUE(FileHandle::OpenForReading(path.c_str()).IsOpen());
+}
+
+// A FIFO without a writer would make a plain open wait for ever.
+TEST(FileHandle, ReadingRefusesWhatIsNoRegularFileAtOnce) {
+  const std::string fifo = TempPath("reading.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& name : {fifo, std::string("/dev/zero"), tavro::test::ProcessTempDir()}) {
+    EXPECT_FALSE(FileHandle::OpenForReading(name.c_str()).IsOpen()) << name;
+  }
+  unlink(fifo.c_str());
 }
 
 TEST(FileHandle, ReadsTheWholeFileAndKeepsItsSize) {

@@ -68,12 +68,25 @@ FileHandle FileHandle::OpenForWriting(const char* name) {
   return fd < 0 ? FileHandle{} : FileHandle(fd, 0);
 }
 
-FileHandle FileHandle::OpenForReading(const char* name) {
+FileHandle FileHandle::OpenForHolding(const char* name) {
   if (!name || !*name) return {};
   struct stat info {};
   const int fd = TakeExclusively(open(name, O_RDONLY | O_CLOEXEC), &info);
-  if (fd < 0) return {};
-  return FileHandle(fd, S_ISREG(info.st_mode) ? static_cast<uint64_t>(info.st_size) : 0);
+  return fd < 0 ? FileHandle{} : FileHandle(fd, 0);
+}
+
+FileHandle FileHandle::OpenForReading(const char* name) {
+  if (!name || !*name) return {};
+  // Without O_NONBLOCK the open of a FIFO waits for a writer, for ever if none comes.
+  const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat info {};
+  if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    if (fd >= 0) close(fd);
+    return {};
+  }
+  if (TakeExclusively(fd, &info) < 0) return {};
+  return FileHandle(fd, static_cast<uint64_t>(info.st_size));
 }
 
 bool FileHandle::Write(const void* data, std::size_t bytes) {
@@ -114,6 +127,12 @@ bool FileHandle::WriteRuns(const uint8_t* first, std::ptrdiff_t step, std::size_
     done = static_cast<std::size_t>(n);
   }
   return true;
+}
+
+bool FileHandle::TruncateTo(uint64_t size) {
+  if (fd_ < 0) return false;
+  return ftruncate(fd_, static_cast<off_t>(size)) == 0 &&
+         lseek(fd_, static_cast<off_t>(size), SEEK_SET) == static_cast<off_t>(size);
 }
 
 bool FileHandle::WriteAt(uint64_t offset, const void* data, std::size_t bytes) {

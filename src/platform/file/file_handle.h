@@ -20,8 +20,12 @@ class FileHandle {
   // Opens an existing file for writing and truncates it; when there is none, creates a new one.
   // A closed handle (IsOpen false) when neither works or another handle holds the file.
   static FileHandle OpenForWriting(const char* name);
-  // Opens an existing file for reading; a closed handle when it is missing, cannot be opened or
-  // another handle holds it.
+  // Holds an existing file against other handles without changing it; a closed handle when it is
+  // missing, cannot be opened or another handle holds it.
+  static FileHandle OpenForHolding(const char* name);
+  // Opens an existing regular file for reading; a closed handle when it is missing, cannot be
+  // opened, another handle holds it, or it is no regular file (a FIFO, a device, a directory:
+  // refused at once, without waiting for a writer).
   static FileHandle OpenForReading(const char* name);
 
   bool IsOpen() const { return fd_ >= 0; }
@@ -35,6 +39,9 @@ class FileHandle {
   // first + i * step in memory (step may be negative, for rows written bottom-up). As few system
   // calls as the system's gather limit allows; false when not all were written.
   bool WriteRuns(const uint8_t* first, std::ptrdiff_t step, std::size_t runBytes, int count);
+  // Cuts the file to size bytes and moves the current position there; false when the system
+  // refused.
+  bool TruncateTo(uint64_t size);
   // Writes all bytes at offset without moving the current position.
   bool WriteAt(uint64_t offset, const void* data, std::size_t bytes);
   // Reads up to bytes from the current position; the count read (short at the end of the file),
