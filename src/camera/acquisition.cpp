@@ -104,7 +104,14 @@ void Acquisition::JoinWorker() {
 
 int Acquisition::StartPreview() {
   if (!m_device.HasDriverElseReport()) return 0;
-  if (m_nMode == kModePreview) return 1;
+  if (m_nMode == kModePreview) {
+    if (m_nRun != 0) return 1;
+    // The stream stopped by itself (reported with 13): it is begun afresh, so that the start
+    // brings frames again or fails with its code instead of succeeding on a stream that is gone.
+    // A frame target just given by CallBackPreview is kept.
+    StopStream();
+    m_recorder.Join();
+  }
   // The device is claimed before anything touches it, in one atomic step of the shared table: of
   // two starts at the same moment, in any processes, exactly one goes on.
   if (m_nMode != kModeIdle || !ClaimDevice() || !PrepareAcquisition()) {
@@ -135,6 +142,13 @@ bool Acquisition::ClaimDevice() {
 
 int Acquisition::StopPreview() {
   if (!m_device.HasDriverElseReport()) return 0;
+  StopStream();
+  EndFrameDelivery();
+  m_recorder.Join();
+  return 1;
+}
+
+void Acquisition::StopStream() {
   // Every wait of the worker and the recorder ends at once: their waits between frames on this
   // event, the preview loop's frame wait by the end of the transfer, the trigger loop's shot by
   // its cancel.
@@ -152,9 +166,6 @@ int Acquisition::StopPreview() {
   JoinWorker();
   // The cancel holds for every shot until the handle is closed.
   if (mode == kModeTrigger) Driver()->CloseShotHandle();
-  EndFrameDelivery();
-  m_recorder.Join();
-  return 1;
 }
 
 int Acquisition::CallBackPreview(HWND frameWindow, uint8_t* buffer, int32_t size, int32_t topDown) {

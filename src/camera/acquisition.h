@@ -113,10 +113,16 @@ class Acquisition {
   bool ClaimDevice();
   // PrepareAcquisition, then the sensor in trigger mode with the default trigger wait.
   bool PrepareTrigger();
+  // StopPreview up to the frame target: transfer, worker and recorder stopped and the worker
+  // joined, the device given up; the recorder thread is left to be joined.
+  void StopStream();
   void JoinWorker();
   void AcquisitionThread();
   void PreviewLoop();
   void TriggerLoop();
+  // Whether a shot that came back with shot after elapsedMs failed for the device's sake, not
+  // for want of a trigger or by a cancel.
+  bool IsFailedShot(int shot, uint32_t elapsedMs) const;
   void DeliverPreviewFrame();
   void DeliverTriggeredFrame();
   // SnapShot's frame under the frame lock: shot, copy-out, processing and copy to buffer; false

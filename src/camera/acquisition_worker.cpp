@@ -35,7 +35,11 @@ void Acquisition::PreviewLoop() {
     if (m_hStopWorkers.Wait(std::max<int>(m_format.WaitTime(), 0))) break;
     if (m_nRun != 1) continue;
     const int waited = Driver()->WaitFrame();
-    if (waited == device::kWaitFailed) {
+    // No transfer runs before the start has begun it (the mode is preview from then on) and once
+    // a stop has ended it (the mode is idle again); in between, a transfer that no longer runs
+    // has ended by itself, its device could not be opened.
+    if (waited == device::kWaitIdle && m_nMode != kModePreview) continue;
+    if (waited == device::kWaitFailed || waited == device::kWaitIdle) {
       // The mode stays preview: the application stops and starts again to recover.
       m_nRun = 0;
       ReportFrameProblem(ErrStreamStopped);
@@ -67,6 +71,8 @@ void Acquisition::DeliverPreviewFrame() {
 }
 
 void Acquisition::TriggerLoop() {
+  // As the transfer engine drops one short frame a run, one failed shot a run is passed over.
+  bool failedShotPassedOver = false;
   while (m_nRun != 0) {
     if (m_nRun != 1) {
       m_hTriggerPaused.Set();
@@ -74,10 +80,32 @@ void Acquisition::TriggerLoop() {
       continue;
     }
     // Waits up to the trigger wait time; no trigger in that time is not an error.
+    const uint32_t started = tv::TimeGetTime();
     const int shot = Driver()->ShootFrame();
     if (m_nRun == 0) break;
-    if (shot == device::kOk) DeliverTriggeredFrame();
+    if (shot == device::kOk) {
+      DeliverTriggeredFrame();
+      continue;
+    }
+    if (!IsFailedShot(shot, tv::TimeGetTime() - started)) continue;
+    if (shot != device::kNoDevice && !failedShotPassedOver) {
+      failedShotPassedOver = true;
+      continue;
+    }
+    // The device is gone or fails every shot: reported once, and the worker ends, as the
+    // preview loop does; the mode stays trigger until the application stops.
+    m_nRun = 0;
+    ReportFrameProblem(ErrStreamStopped);
+    break;
   }
+}
+
+bool Acquisition::IsFailedShot(int shot, uint32_t elapsedMs) const {
+  if (shot == device::kShotCancelled) return false;  // a pause or a stop
+  if (shot == device::kNoDevice) return true;        // the camera cannot be opened: unplugged
+  // A shot without a trigger ends when the trigger wait is up; one that failed sooner did not
+  // wait for a trigger at all.
+  return elapsedMs < static_cast<uint32_t>(m_nTriggerTimeout);
 }
 
 void Acquisition::DeliverTriggeredFrame() {

@@ -35,7 +35,10 @@ CDibImage::CDibImage()
 CDibImage::~CDibImage() { Free(); }
 
 int CDibImage::Create(int width, int height, uint16_t bitCount) {
-  if (width <= 0 || height <= 0 || bitCount == 0) return 0;
+  if (width <= 0 || height <= 0 || bitCount == 0 ||
+      int64_t{width} * height > tv::kMaxPicturePixels) {
+    return 0;
+  }
   Free();
   const int64_t stride = (int64_t{width} * (bitCount / 8) + 3) & ~int64_t{3};
   if (stride > INT32_MAX) return 0;

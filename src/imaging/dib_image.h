@@ -19,7 +19,8 @@ class CDibImage {
   CDibImage(const CDibImage&) = delete;
   CDibImage& operator=(const CDibImage&) = delete;
 
-  // 1, or 0: refused (width or height <= 0, bit count 0) leaves the buffer as it was; a failure
+  // 1, or 0: refused (width or height <= 0, bit count 0, more than tv::kMaxPicturePixels
+  // pixels) leaves the buffer as it was; a failure
   // after that leaves it empty. The pixels start zeroed; 8 bits get the grey colour table.
   int Create(int width, int height, uint16_t bitCount);
   // A fresh zeroed buffer of the source's format (header, size, stride, bit count).

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -23,7 +25,26 @@ using tv::camsim::CameraAt;
 
 constexpr int32_t kColourFrame = FrameBytes(3);
 
-class Preview : public OpenedCamera {};
+class Preview : public OpenedCamera {
+ protected:
+  // The stream stopping by itself: the frame problem with 13 (after any frames still on their
+  // way, when framesBefore), then the error notification, and 13 recorded once.
+  void ExpectStreamStopped(bool framesBefore = true) {
+    TvMessage message{};
+    do {
+      ASSERT_TRUE(NextFrameMessage(&message)) << "no frame problem";
+    } while (framesBefore && message.wParam != 0);
+    EXPECT_EQ(message.wParam, 0u) << "a frame was announced";
+    EXPECT_EQ(message.lParam, ErrStreamStopped);
+    // The frame problem goes out before the code is recorded; the error notification after it.
+    TvMessage error{};
+    ASSERT_EQ(TvGetMessage(&error, window, 20000), 1);
+    EXPECT_EQ(error.message, static_cast<uint32_t>(TAVRO_MSG_ERROR));
+    EXPECT_EQ(error.lParam, ErrStreamStopped);
+    EXPECT_EQ(Tavro_GetLastError(handle), ErrStreamStopped);
+    EXPECT_TRUE(Codes().empty());
+  }
+};
 
 TEST_F(Preview, EveryFrameIsAnnouncedWithItsRecord) {
   ASSERT_EQ(Tavro_CallBackPreview(handle, frameWindow, buffer.data(), kColourFrame, 1), 1);
@@ -122,6 +143,68 @@ TEST_F(Preview, AnUnpluggedCameraStopsTheStreamWithThirteenAndAStopAndStartRecov
   EXPECT_TRUE(Codes().empty());
 }
 
+// A stream that stopped by itself is not taken for a running one: the next start begins it
+// afresh and frames come again, to the frame target given before.
+TEST_F(Preview, AStartAfterTheStreamStoppedByItselfBringsFramesAgain) {
+  ASSERT_EQ(Tavro_CallBackPreview(handle, frameWindow, buffer.data(), kColourFrame, 1), 1);
+  ASSERT_NE(NextFrameReady(), nullptr);
+  CameraAt(0).InjectFault(tv::camsim::Fault::kFailFrameRead);
+  ExpectStreamStopped();
+
+  ASSERT_EQ(Tavro_StartPreview(handle), 1);
+  ASSERT_NE(NextFrameReady(), nullptr);
+  EXPECT_TRUE(Codes().empty());
+  ASSERT_EQ(Tavro_StopPreview(handle), 1);
+}
+
+// Unplugged, the fresh start cannot bring frames: its stream stops again with 13, reported once;
+// replugged, a start brings frames again.
+TEST_F(Preview, AStartWhileTheCameraIsUnpluggedStopsAgainWithThirteen) {
+  ASSERT_EQ(Tavro_CallBackPreview(handle, frameWindow, buffer.data(), kColourFrame, 1), 1);
+  ASSERT_NE(NextFrameReady(), nullptr);
+  CameraAt(0).Unplug();
+  ExpectStreamStopped();
+
+  for (int start = 0; start < 2; ++start) {
+    ASSERT_EQ(Tavro_StartPreview(handle), 1);
+    ExpectStreamStopped(/*framesBefore=*/false);
+    TvMessage message{};
+    EXPECT_FALSE(NextFrameMessage(&message, 300));
+  }
+  EXPECT_EQ(Tavro_StopPreview(handle), 1);
+
+  CameraAt(0).Replug();
+  ASSERT_EQ(Tavro_CallBackPreview(handle, frameWindow, buffer.data(), kColourFrame, 1), 1);
+  ASSERT_NE(NextFrameReady(), nullptr);
+  ASSERT_EQ(Tavro_StopPreview(handle), 1);
+  EXPECT_TRUE(Codes().empty());
+}
+
+// A preview window that would overflow a coordinate or take more than 256 megapixels is refused
+// with 4, as any window that cannot be made; the camera then previews in a sane one.
+TEST_F(Preview, AWindowTooLargeOrPastTheCoordinatesIsRefusedWithFour) {
+  const HWND parent = TvCreateWindow(nullptr, 0, 0, 200, 100, "parent");
+  ASSERT_NE(parent, nullptr);
+  struct Placement {
+    int32_t left, top, width, height;
+  };
+  const Placement refused[] = {{INT32_MAX, 0, 10, 10},   {0, INT32_MAX, 10, 10},
+                               {0, 0, 100000, 100000},   {0, 0, 60000, 60000},
+                               {INT32_MAX - 5, 0, 6, 1}, {0, 0, 16001, 16000}};
+  for (const Placement& p : refused) {
+    ASSERT_EQ(Tavro_SetPreviewWindow(handle, parent, p.left, p.top, p.width, p.height), 1);
+    EXPECT_EQ(Tavro_Preview(handle), 0)
+        << p.left << "," << p.top << " " << p.width << "x" << p.height;
+    EXPECT_EQ(Codes(), std::vector<int32_t>{ErrWindowOrPreset});
+  }
+  ASSERT_EQ(Tavro_SetPreviewWindow(handle, parent, INT32_MAX - 64, 0, 64, 48), 1);
+  ASSERT_EQ(Tavro_CallBackPreview(handle, frameWindow, buffer.data(), kColourFrame, 1), 1);
+  ASSERT_NE(NextFrameReady(), nullptr);
+  ASSERT_EQ(Tavro_StopPreview(handle), 1);
+  EXPECT_TRUE(Codes().empty());
+  TvDestroyWindow(parent);
+}
+
 TEST_F(Preview, APreviewThatCannotStartClosesTheCameraAndAddsEight) {
   ASSERT_EQ(Tavro_Capture(handle), 1);
   EXPECT_EQ(Tavro_CallBackPreview(handle, frameWindow, buffer.data(), kColourFrame, 1), 0);
@@ -175,6 +258,66 @@ TEST_F(Triggered, EveryTriggerDeliversAFrameWithRateZero) {
   EXPECT_EQ(Codes(), std::vector<int32_t>{ErrNotAvailable});
   ASSERT_EQ(Tavro_StopPreview(handle), 1);
   EXPECT_TRUE(HasDetail(buffer, 3));
+}
+
+// A camera that fails every shot, or is unplugged, in trigger mode: the fault is reported once
+// and the worker ends, as in preview; a stop and a new start recover.
+struct TriggerFaultCase {
+  const char* name;
+  void (*fault)();
+  void (*repair)();
+};
+const TriggerFaultCase kTriggerFaults[] = {
+    {"FailingReads",
+     [] { CameraAt(0).InjectFault(tv::camsim::Fault::kFailFrameRead, tv::camsim::kAlways); },
+     [] { CameraAt(0).ClearFaults(); }},
+    {"Unplugged", [] { CameraAt(0).Unplug(); }, [] { CameraAt(0).Replug(); }},
+};
+
+class TriggerFault : public Triggered, public testing::WithParamInterface<TriggerFaultCase> {};
+
+TEST_P(TriggerFault, IsReportedOnceAndEndsTheWorker) {
+  ASSERT_EQ(Tavro_Trigger(handle, frameWindow, buffer.data(), kColourFrame, 1), 1);
+  ASSERT_NE(NextFrameReady(), nullptr);
+  GetParam().fault();
+  TvMessage message{};
+  do {
+    ASSERT_TRUE(NextFrameMessage(&message)) << "no frame problem";
+  } while (message.wParam != 0);
+  EXPECT_EQ(message.lParam, ErrStreamStopped);
+  TvMessage error{};
+  ASSERT_EQ(TvGetMessage(&error, window, 20000), 1);
+  EXPECT_EQ(error.lParam, ErrStreamStopped);
+  EXPECT_EQ(Tavro_GetLastError(handle), ErrStreamStopped);
+  EXPECT_TRUE(Codes().empty());
+  // With the failing reads cleared the camera is still in trigger mode and triggered every
+  // 20 ms: a worker still shooting would deliver frames.
+  if (std::string(GetParam().name) == "FailingReads") GetParam().repair();
+  EXPECT_FALSE(NextFrameMessage(&message, 500)) << "the worker still runs";
+  EXPECT_TRUE(Codes().empty());
+
+  // Still in trigger mode: another start is refused with a code.
+  EXPECT_EQ(Tavro_Trigger(handle, frameWindow, buffer.data(), kColourFrame, 1), 0);
+  EXPECT_EQ(Codes(), std::vector<int32_t>{ErrNotAvailable});
+  ASSERT_EQ(Tavro_StopPreview(handle), 1);
+  if (std::string(GetParam().name) == "Unplugged") GetParam().repair();
+  ASSERT_EQ(Tavro_Trigger(handle, frameWindow, buffer.data(), kColourFrame, 1), 1);
+  ASSERT_NE(NextFrameReady(), nullptr);
+  ASSERT_EQ(Tavro_StopPreview(handle), 1);
+  EXPECT_TRUE(Codes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, TriggerFault, testing::ValuesIn(kTriggerFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// One failed shot is passed over, as the transfer engine passes over one short frame.
+TEST_F(Triggered, OneFailedShotIsPassedOver) {
+  ASSERT_EQ(Tavro_Trigger(handle, frameWindow, buffer.data(), kColourFrame, 1), 1);
+  ASSERT_NE(NextFrameReady(), nullptr);
+  CameraAt(0).InjectFault(tv::camsim::Fault::kFailFrameRead);
+  for (int frame = 0; frame < 3; ++frame) ASSERT_NE(NextFrameReady(), nullptr);
+  ASSERT_EQ(Tavro_StopPreview(handle), 1);
+  EXPECT_TRUE(Codes().empty());
 }
 
 class Untriggered : public OpenedCamera {

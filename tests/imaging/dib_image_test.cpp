@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <cstring>
 #include <vector>
 
@@ -141,7 +143,9 @@ TEST(DibImage, RefusedCreateKeepsTheBuffer) {
     int width, height;
     uint16_t bitCount;
   };
-  for (const Case& c : {Case{0, 10, 8}, Case{10, 0, 8}, Case{-1, 10, 8}, Case{10, 10, 0}}) {
+  // More than 256 megapixels are refused before any memory is taken.
+  for (const Case& c : {Case{0, 10, 8}, Case{10, 0, 8}, Case{-1, 10, 8}, Case{10, 10, 0},
+                        Case{16001, 16000, 8}, Case{60000, 60000, 24}, Case{INT32_MAX, 2, 8}}) {
     EXPECT_EQ(image.Create(c.width, c.height, c.bitCount), 0);
     EXPECT_EQ(image.Bits(), bits);
     EXPECT_EQ(image.Width(), 8);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <chrono>
 #include <future>
 #include <thread>
@@ -230,12 +232,31 @@ TEST(CreateWindow, RefusesBadParameters) {
       {"destroyed parent", {"", "", tv::kWsChild, 0, 0, 10, 10, destroyed, 0}},
       {"unknown style bits", {"", "", 0x00000001, 0, 0, 10, 10, nullptr, 0}},
       {"queue of a destroyed window", {"", "", 0, 0, 0, 10, 10, nullptr, 0, destroyed}},
+      {"right edge past INT32_MAX", {"", "", 0, INT32_MAX - 9, 0, 10, 10, nullptr, 0}},
+      {"bottom edge past INT32_MAX", {"", "", 0, 0, INT32_MAX, 10, 1, nullptr, 0}},
+      {"100000 x 100000", {"", "", 0, 0, 0, 100000, 100000, nullptr, 0}},
+      {"just over 256 megapixels", {"", "", 0, 0, 0, 16001, 16000, nullptr, 0}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(tv::CreateWindow(c.params), nullptr) << c.what;
   }
   EXPECT_EQ(TvCreateWindow(nullptr, 0, 0, -5, 10, "x"), nullptr);
   EXPECT_EQ(TvCreateWindow(destroyed, 0, 0, 5, 10, "x"), nullptr);
+}
+
+// A window keeps its placement when a move is refused.
+TEST(MoveWindow, RefusesWhatCreateWindowRefuses) {
+  WindowGuard window{TvCreateWindow(nullptr, 0, 0, 200, 100, "moved")};
+  ASSERT_NE(window.handle, nullptr);
+  EXPECT_TRUE(tv::MoveWindow(window.handle, INT32_MAX - 10, 0, 10, 10));
+  for (const tv::Rect& r : {tv::Rect{INT32_MAX - 9, 0, 10, 10}, tv::Rect{0, INT32_MAX, 1, 1},
+                            tv::Rect{0, 0, 100000, 100000}, tv::Rect{0, 0, -1, 10}}) {
+    EXPECT_FALSE(tv::MoveWindow(window.handle, r.left, r.top, r.right, r.bottom));
+  }
+  tv::Rect placed{};
+  ASSERT_TRUE(tv::GetWindowRect(window.handle, &placed));
+  EXPECT_EQ(placed.left, INT32_MAX - 10);
+  EXPECT_EQ(placed.right, INT32_MAX);
 }
 
 TEST(AdjustWindowRect, AddsFixedCaptionAndBorders) {

@@ -38,6 +38,11 @@ static_assert(sizeof(BitmapInfoHeader) == 40);
 
 constexpr uint32_t kSrcCopy = 0x00CC0020;
 
+// The largest picture, in pixels, that an image or a window's client area may have: a sane bound
+// far above any camera's, so that no size computation beyond it needs guarding and a mistaken
+// size fails cleanly instead of taking gigabytes.
+constexpr int64_t kMaxPicturePixels = 256'000'000;
+
 // A bitmap whose pixel memory is returned in *bits: rows padded to 4 bytes, zero-filled. Bit
 // counts 8, 16, 24, 32, 48, 64. 8-bit bitmaps take the colour table of info. null on failure.
 HBITMAP CreateDIBSection(HDC reference, const BitmapInfo* info, void** bits);

@@ -1,5 +1,7 @@
 #include "platform/window/window.h"
 
+#include <climits>
+
 #include <algorithm>
 #include <memory>
 #include <mutex>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "platform/display/display_backend.h"
+#include "platform/gdi/gdi.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window_frame.h"
 #include "platform/window/window_surface.h"
@@ -77,6 +80,13 @@ MessageQueue& ThreadQueue() {
 }
 
 // Applies the outer rectangle and derives the client size from the style's frame.
+// A placement whose size is not negative, whose far edges fit an int and whose area is within
+// the picture bound.
+bool IsPlacement(int64_t x, int64_t y, int64_t width, int64_t height) {
+  return width >= 0 && height >= 0 && x + width <= INT32_MAX && y + height <= INT32_MAX &&
+         width * height <= kMaxPicturePixels;
+}
+
 void Place(Window* window, const Rect& outer) {
   FrameInsets insets;
   FrameInsetsOf(window->style, &insets);
@@ -150,7 +160,8 @@ bool IsWindowClassRegistered(const std::string& className) {
 
 HWND CreateWindow(const WindowParams& params) {
   FrameInsets insets;
-  if (params.width < 0 || params.height < 0 || !FrameInsetsOf(params.style, &insets)) {
+  if (!IsPlacement(params.x, params.y, params.width, params.height) ||
+      !FrameInsetsOf(params.style, &insets)) {
     return nullptr;
   }
   if ((params.style & kWsChild) && !params.parent) return nullptr;
@@ -254,7 +265,7 @@ bool GetClientRect(HWND handle, Rect* rect) {
 }
 
 bool MoveWindow(HWND handle, int x, int y, int width, int height) {
-  if (width < 0 || height < 0) return false;
+  if (!IsPlacement(x, y, width, height)) return false;
   DisplayWindow placed{};
   bool onDisplay = false;
   {
@@ -282,6 +293,10 @@ bool ResizeClientArea(HWND handle, int width, int height) {
   FrameInsets insets;
   FrameInsetsOf(window->style, &insets);
   const Rect& outer = window->outer;
+  if (!IsPlacement(outer.left, outer.top, int64_t{insets.left} + width + insets.right,
+                   int64_t{insets.top} + height + insets.bottom)) {
+    return false;
+  }
   Place(window, Rect{outer.left, outer.top, outer.left + insets.left + width + insets.right,
                      outer.top + insets.top + height + insets.bottom});
   return true;

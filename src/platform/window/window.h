@@ -52,7 +52,9 @@ struct WindowParams {
   bool dialogPart = false;
 };
 // null when the class is unknown, the parent is not a window, kWsChild comes without a parent,
-// the style has bits other than those above, the size is negative, or queueOf is not a window.
+// the style has bits other than those above, the size is negative, an edge (x + width,
+// y + height) would pass INT32_MAX, the area exceeds kMaxPicturePixels, or queueOf is not a
+// window.
 // Every window but a message-only one has a surface of its client size.
 HWND CreateWindow(const WindowParams& params);
 HWND CreateMessageOnlyWindow();
@@ -65,7 +67,8 @@ int GetWindowChildId(HWND window);
 HWND GetParentWindow(HWND window);
 bool GetWindowRect(HWND window, Rect* rect);  // outer rectangle (child: parent client coords)
 bool GetClientRect(HWND window, Rect* rect);  // (0, 0, client width, client height)
-bool MoveWindow(HWND window, int x, int y, int width, int height);  // outer rectangle
+// The outer rectangle; false for a placement CreateWindow refuses.
+bool MoveWindow(HWND window, int x, int y, int width, int height);
 bool ShowWindow(HWND window, bool show);
 bool IsWindowVisible(HWND window);  // the window and all its ancestors are shown, none minimised
 // What a display backend reports of the user's acts on a top-level window: a new client size
