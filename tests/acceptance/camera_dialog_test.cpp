@@ -353,7 +353,10 @@ TEST_F(UnshownCameraDialog, ReturnsOneAtOnceAsCancelledAndStoresNothing) {
   while (TvPeekMessage(&earlier, frameWindow)) {
   }
   std::fill(frames.begin(), frames.end(), 0);
-  ASSERT_NE(NextFrameReady(), nullptr);
+  // The first announcement may be of a frame written before the fill, the second of one being
+  // written while it ran (an unread announcement is replaced by the next, so the second was
+  // posted after the first was taken); the third frame was written after the fill.
+  for (int frame = 0; frame < 3; ++frame) ASSERT_NE(NextFrameReady(), nullptr);
   ASSERT_EQ(Tavro_StopPreview(handle), 1);
   EXPECT_TRUE(HasDetail(frames, 3));
   EXPECT_TRUE(Codes().empty());
