@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 // Only the functions marked so use AVX2; the rest of the build keeps its baseline, and nothing
@@ -36,7 +37,7 @@ TAVRO_AVX2 inline __m256i LoadSixteen(const uint8_t* row, int32_t column) {
 template <typename Sample>
 inline int32_t LoadOne(const uint8_t* row, int32_t column) {
   Sample sample;
-  std::memcpy(&sample, row + static_cast<ptrdiff_t>(column) * sizeof(Sample), sizeof sample);
+  std::memcpy(&sample, row + static_cast<std::ptrdiff_t>(column) * sizeof(Sample), sizeof sample);
   return sample;
 }
 
@@ -236,7 +237,7 @@ TAVRO_AVX2 void DemosaicRow8To24(const DemosaicRow& row) {
           _mm256_blendv_epi8(load(row.above, pixel), load(row.above, pixel - 1), greenLanes);
       const __m256i here =
           _mm256_blendv_epi8(load(row.here, pixel - 1), load(row.here, pixel), greenLanes);
-      StoreTriples(row.out + 3 * static_cast<ptrdiff_t>(pixel), kByteLayout, blueBytes,
+      StoreTriples(row.out + 3 * static_cast<std::ptrdiff_t>(pixel), kByteLayout, blueBytes,
                    FloorMeanBytes(above, here), redBytes);
     });
   });
@@ -265,7 +266,7 @@ TAVRO_AVX2 bool DemosaicRow16To48(const DemosaicRow& row) {
           _mm256_blendv_epi8(load(row.above, pixel), load(row.above, pixel - 1), greenLanes);
       const __m256i here =
           _mm256_blendv_epi8(load(row.here, pixel - 1), load(row.here, pixel), greenLanes);
-      StoreTriples(row.out + 6 * static_cast<ptrdiff_t>(pixel), kWordLayout,
+      StoreTriples(row.out + 6 * static_cast<std::ptrdiff_t>(pixel), kWordLayout,
                    _mm256_min_epu16(scaled.blue, top),
                    _mm256_min_epu16(FloorMeanWords(above, here), top),
                    _mm256_min_epu16(scaled.red, top));

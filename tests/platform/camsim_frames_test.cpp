@@ -272,6 +272,17 @@ TEST_F(FrameTest, PictureScenesAreScaledToTheSensorAndMosaicked) {
   }
 }
 
+// A damaged PPM whose values pass its maximum (65535 with a maximum of 257) shows them at full
+// scale, not wrapped past the 10 bits of a sample.
+TEST_F(FrameTest, PictureValuesAboveTheMaximumCountAsTheMaximum) {
+  const std::string ppm = std::string("P6\n1 1\n257\n") + std::string(6, '\xFF');
+  UseScene(Scene::Picture(WriteFile("above.ppm", ppm.data(), ppm.size())));
+  const std::vector<uint8_t> frame = Frame(kFullFrame, true);
+  for (const size_t sample : {size_t{0}, size_t{1}, size_t{1600}, size_t{1200 * 1600 - 1}}) {
+    EXPECT_EQ(Word(frame, sample), 1023) << sample;
+  }
+}
+
 TEST_F(FrameTest, UnreadablePicturesAreRefused) {
   const std::string truncated = kQuadrantPpm.substr(0, kQuadrantPpm.size() - 3);
   const std::string paths[] = {

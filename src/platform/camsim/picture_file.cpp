@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -18,7 +19,9 @@ constexpr long long kMaxPixels = 1LL << 26;
   throw std::invalid_argument(path + ": " + why);
 }
 
+// A value above the file's maximum (a damaged PPM) counts as the maximum.
 uint16_t ToTenBits(unsigned value, unsigned maxValue) {
+  value = std::min(value, maxValue);
   return static_cast<uint16_t>((value * kFullScale + maxValue / 2) / maxValue);
 }
 
