@@ -118,19 +118,9 @@ TEST_F(Preview, AnUnpluggedCameraStopsTheStreamWithThirteenAndAStopAndStartRecov
   ASSERT_EQ(Tavro_CallBackPreview(handle, frameWindow, buffer.data(), kColourFrame, 1), 1);
   ASSERT_NE(NextFrameReady(), nullptr);
   CameraAt(0).Unplug();
-  TvMessage message{};
-  do {
-    ASSERT_TRUE(NextFrameMessage(&message)) << "no frame problem";
-  } while (message.wParam != 0);
-  EXPECT_EQ(message.lParam, ErrStreamStopped);
-  // The frame problem goes out before the code is recorded; the error notification after it.
-  TvMessage error{};
-  ASSERT_EQ(TvGetMessage(&error, window, 20000), 1);
-  EXPECT_EQ(error.message, static_cast<uint32_t>(TAVRO_MSG_ERROR));
-  EXPECT_EQ(error.lParam, ErrStreamStopped);
-  EXPECT_EQ(Tavro_GetLastError(handle), ErrStreamStopped);
-  EXPECT_TRUE(Codes().empty());
+  ExpectStreamStopped();
   // The worker has ended: nothing more comes.
+  TvMessage message{};
   EXPECT_FALSE(NextFrameMessage(&message, 500));
 
   EXPECT_EQ(Tavro_StopPreview(handle), 1);
